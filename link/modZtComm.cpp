@@ -38,7 +38,8 @@ const std::array<LcdWord, 34> LcdWordTable = {{
     {0x75D0, "YEAR"}, {0x75E0, "MMDD"}, {0x75F0, "A:d"},  {0x7FFF, "----"},
 }};
 
-namespace {
+namespace
+{
 
 constexpr int DisplayReplyLength = 30;
 constexpr int LogRecordLength = 19;
@@ -58,19 +59,19 @@ struct LcdFlagBit {
 
 // Every legend flag with the reply byte and bit that lights it.
 const LcdFlagBit LcdFlagBits[] = {
-    {&LcdState::Enter, 2, 0x01},   {&LcdState::Down, 2, 0x02},    {&LcdState::Up, 2, 0x04},
-    {&LcdState::Left, 2, 0x08},    {&LcdState::USB, 3, 0x01},     {&LcdState::Recall, 3, 0x02},
-    {&LcdState::Memory, 3, 0x04},  {&LcdState::Battery, 3, 0x08}, {&LcdState::Type, 4, 0x10},
-    {&LcdState::TypeK, 4, 0x08},   {&LcdState::TypeJ, 4, 0x04},   {&LcdState::TypeE, 4, 0x02},
-    {&LcdState::TypeT, 4, 0x01},   {&LcdState::Setup, 5, 0x01},   {&LcdState::Offset, 5, 0x02},
-    {&LcdState::Log, 5, 0x04},     {&LcdState::Hold, 5, 0x08},    {&LcdState::Backlight, 5, 0x10},
-    {&LcdState::Avg, 6, 0x01},     {&LcdState::Min, 6, 0x02},     {&LcdState::Max, 6, 0x04},
-    {&LcdState::Rel, 6, 0x08},     {&LcdState::ThFar, 7, 0x02},   {&LcdState::ThKel, 7, 0x04},
-    {&LcdState::ThCel, 7, 0x01},   {&LcdState::Sec1T1, 8, 0x10},  {&LcdState::Sec2T, 8, 0x08},
-    {&LcdState::Sec2T2, 8, 0x04},  {&LcdState::Sec2T3, 8, 0x02},  {&LcdState::Sec2T4, 8, 0x01},
-    {&LcdState::Sec3T1, 9, 0x20},  {&LcdState::Sec3Bar, 9, 0x10}, {&LcdState::Sec3T, 9, 0x08},
-    {&LcdState::Sec3T2, 9, 0x04},  {&LcdState::Sec3T3, 9, 0x02},  {&LcdState::Sec3T4, 9, 0x01},
-    {&LcdState::HM, 12, 0x02},     {&LcdState::MS, 12, 0x01},     {&LcdState::Sec4Col, 12, 0x04},
+    {&LcdState::Enter, 2, 0x01},  {&LcdState::Down, 2, 0x02},    {&LcdState::Up, 2, 0x04},
+    {&LcdState::Left, 2, 0x08},   {&LcdState::USB, 3, 0x01},     {&LcdState::Recall, 3, 0x02},
+    {&LcdState::Memory, 3, 0x04}, {&LcdState::Battery, 3, 0x08}, {&LcdState::Type, 4, 0x10},
+    {&LcdState::TypeK, 4, 0x08},  {&LcdState::TypeJ, 4, 0x04},   {&LcdState::TypeE, 4, 0x02},
+    {&LcdState::TypeT, 4, 0x01},  {&LcdState::Setup, 5, 0x01},   {&LcdState::Offset, 5, 0x02},
+    {&LcdState::Log, 5, 0x04},    {&LcdState::Hold, 5, 0x08},    {&LcdState::Backlight, 5, 0x10},
+    {&LcdState::Avg, 6, 0x01},    {&LcdState::Min, 6, 0x02},     {&LcdState::Max, 6, 0x04},
+    {&LcdState::Rel, 6, 0x08},    {&LcdState::ThFar, 7, 0x02},   {&LcdState::ThKel, 7, 0x04},
+    {&LcdState::ThCel, 7, 0x01},  {&LcdState::Sec1T1, 8, 0x10},  {&LcdState::Sec2T, 8, 0x08},
+    {&LcdState::Sec2T2, 8, 0x04}, {&LcdState::Sec2T3, 8, 0x02},  {&LcdState::Sec2T4, 8, 0x01},
+    {&LcdState::Sec3T1, 9, 0x20}, {&LcdState::Sec3Bar, 9, 0x10}, {&LcdState::Sec3T, 9, 0x08},
+    {&LcdState::Sec3T2, 9, 0x04}, {&LcdState::Sec3T3, 9, 0x02},  {&LcdState::Sec3T4, 9, 0x01},
+    {&LcdState::HM, 12, 0x02},    {&LcdState::MS, 12, 0x01},     {&LcdState::Sec4Col, 12, 0x04},
 };
 
 quint8 ByteAt(const QByteArray &bytes, int i)

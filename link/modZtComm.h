@@ -63,17 +63,14 @@ struct LcdSection {
     bool Minus = false;
     bool Dot = false;
     QString Digits = QStringLiteral("    "); ///< exactly four characters, leftmost first
-    QString Text;                           ///< "-" (when Minus) followed by Digits
+    QString Text;                            ///< "-" (when Minus) followed by Digits
 };
 
 /// The four sections, indexed 1 to 4 as on the meter: 1 the main reading, 2 the second
 /// reading, 3 and 4 the small sections. An index outside 1-4 throws std::out_of_range.
 struct LcdSectionArray {
     LcdSection &operator[](int k) { return items.at(static_cast<std::size_t>(k - 1)); }
-    const LcdSection &operator[](int k) const
-    {
-        return items.at(static_cast<std::size_t>(k - 1));
-    }
+    const LcdSection &operator[](int k) const { return items.at(static_cast<std::size_t>(k - 1)); }
     std::array<LcdSection, 4> items;
 };
 
