@@ -118,6 +118,13 @@ void frmAbout::BuildLayout()
     grid->setColumnStretch(1, 1);
     setFixedWidth(520);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblWebsite->setObjectName(QStringLiteral("lblWebsite"));
+    lblURL->setObjectName(QStringLiteral("lblURL"));
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
 }
 
 QString frmAbout::VersionText(int major, int minor, int revision)
@@ -142,16 +149,6 @@ QUrl frmAbout::HelpUrl()
 frmAbout::UrlOpener frmAbout::SetUrlOpener(UrlOpener opener)
 {
     return std::exchange(CurrentOpener(), std::move(opener));
-}
-
-QString frmAbout::Version() const
-{
-    return lblVersion->text();
-}
-
-QString frmAbout::Url() const
-{
-    return lblURL->text();
 }
 
 bool frmAbout::eventFilter(QObject *watched, QEvent *event)

@@ -28,9 +28,6 @@ public:
     using UrlOpener = std::function<void(const QUrl &)>;
     static UrlOpener SetUrlOpener(UrlOpener opener);
 
-    QString Version() const;
-    QString Url() const;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

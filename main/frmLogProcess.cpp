@@ -70,6 +70,11 @@ void frmLogProcess::BuildLayout()
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setContentsMargins(3, 0, 0, 0);
     }
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblCount->setObjectName(QStringLiteral("lblCount"));
 }
 
 frmLogProcess &frmLogProcess::Instance()
@@ -113,14 +118,4 @@ void frmLogProcess::StartProgress(int iIndex, int iMax, const QString &sStatus)
     // QLabel::setText returns at once when the text is unchanged.
     lblStatus->setText(sStatus);
     lblCount->setText(QString::number(iIndex));
-}
-
-QString frmLogProcess::StatusText() const
-{
-    return lblStatus->text();
-}
-
-QString frmLogProcess::CountText() const
-{
-    return lblCount->text();
 }

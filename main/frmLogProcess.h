@@ -36,8 +36,6 @@ public:
 
     /// Width of the bar in twips as last set.
     double BarWidth() const { return m_barWidth; }
-    QString StatusText() const;
-    QString CountText() const;
 
 private:
     void BuildLayout();

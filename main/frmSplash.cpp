@@ -48,6 +48,9 @@ void frmSplash::BuildLayout()
     font.setPointSize(11);
     Label1->setFont(font);
     Label1->setStyleSheet(QStringLiteral("color: #f4f7fb; background: transparent;"));
+    Image1->setObjectName(QStringLiteral("Image1"));
+    prgBar->setObjectName(QStringLiteral("prgBar"));
+    Label1->setObjectName(QStringLiteral("Label1"));
 }
 
 void frmSplash::SetTickInterval(int ms)
@@ -58,11 +61,6 @@ void frmSplash::SetTickInterval(int ms)
 int frmSplash::TickInterval() const
 {
     return Timer1->interval();
-}
-
-QString frmSplash::LoadingText() const
-{
-    return Label1->text();
 }
 
 void frmSplash::showEvent(QShowEvent *event)

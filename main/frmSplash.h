@@ -24,9 +24,6 @@ public:
     /// One tick of the timer; public so the hand-over can be driven tick by tick.
     void Timer1_Timer();
 
-    int TickCount() const { return m_ticks; }
-    QString LoadingText() const;
-
     static constexpr int DefaultTickMs = 15;
 
 protected:
