@@ -214,14 +214,10 @@ bool TimePicker::eventFilter(QObject *watched, QEvent *event)
                 return true;
             break;
         case QEvent::FocusIn:
-            // Coming back to the window is not a move of the focus between controls.
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
-                txtField_GotFocus(index);
+            txtField_GotFocus(index);
             break;
         case QEvent::FocusOut:
-            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason &&
-                static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-                txtField_LostFocus(index);
+            txtField_LostFocus(index);
             break;
         default:
             break;
