@@ -1,12 +1,14 @@
 #include "main/TimePicker.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int Px(int twips)
 }
 
 constexpr int FieldLeft[3] = {60, 390, 720};
-constexpr int SepLeft[2] = {270, 600};
+constexpr int SepWidth = 60;
 constexpr int FieldTop = 30;
 constexpr int SpinWidth = 255, SpinHeight = 240;
 // Upper limit of each field: the first number that is out of range.
@@ -99,14 +101,28 @@ void TimePicker::SetBorderStyle(short style)
     Q_EMIT PropertyChanged(QStringLiteral("BorderStyle"));
 }
 
+double TimePicker::HorizontalScale() const
+{
+    // The design fits two digits of a small font; a larger font widens the layout to match.
+    const QFontMetrics metrics(txtField[0]->font());
+    const int needed = metrics.horizontalAdvance(QStringLiteral("00")) + 4;
+    return std::max(1.0, static_cast<double>(needed) / Px(240));
+}
+
 void TimePicker::PlaceControls()
 {
     // Design positions are inside the border.
     const int inset = m_borderStyle == 1 ? frameWidth() : 0;
+    const double scale = HorizontalScale();
+    const auto x = [scale](int twips) { return static_cast<int>(std::lround(Px(twips) * scale)); };
     for (int i = 0; i < 3; ++i)
-        txtField[i]->setGeometry(inset + Px(FieldLeft[i]), inset + Px(FieldTop), Px(240), Px(210));
-    for (int i = 0; i < 2; ++i)
-        lblSep[i]->setGeometry(inset + Px(SepLeft[i]), inset + Px(FieldTop), Px(60), Px(180));
+        txtField[i]->setGeometry(inset + x(FieldLeft[i]), inset + Px(FieldTop), x(240), Px(210));
+    // Each colon sits midway between the digits of its neighbours.
+    for (int i = 0; i < 2; ++i) {
+        const int gapMiddle = (txtField[i]->geometry().right() + txtField[i + 1]->x() + 1) / 2;
+        const int sepWidth = x(SepWidth);
+        lblSep[i]->setGeometry(gapMiddle - sepWidth / 2, inset + Px(FieldTop), sepWidth, Px(180));
+    }
     const int spinLeft = m_borderStyle == 1 ? width() - updScroll->width() - Px(60) + inset
                                             : width() - updScroll->width();
     updScroll->move(spinLeft, inset);
@@ -118,9 +134,17 @@ void TimePicker::resizeEvent(QResizeEvent *event)
     PlaceControls();
 }
 
+void TimePicker::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        PlaceControls();
+}
+
 QSize TimePicker::sizeHint() const
 {
-    return {Px(1380), height()};
+    return {static_cast<int>(std::lround(Px(1000) * HorizontalScale())) + Px(SpinWidth) + Px(60),
+            height()};
 }
 
 QTime TimePicker::Value() const

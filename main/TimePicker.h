@@ -44,10 +44,12 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void BuildControls();
     void PlaceControls();
+    double HorizontalScale() const;
     int FieldOf(const QObject *object) const;
     bool FilterKey(const QKeyEvent *event) const;
     int FieldNumber(int index) const;

@@ -92,6 +92,7 @@ void frmAbout::BuildLayout()
     line->setFrameShadow(QFrame::Sunken);
 
     auto *web = new QHBoxLayout;
+    web->setSpacing(8);
     web->addWidget(lblWebsite);
     web->addWidget(lblURL, 1);
 

@@ -20,11 +20,6 @@ int Px(double twips)
     return static_cast<int>(std::lround(twips / TwipsPerPixel));
 }
 
-QRect PxRect(int left, int top, int width, int height)
-{
-    return {Px(left), Px(top), Px(width), Px(height)};
-}
-
 QPointer<frmLogProcess> &TheInstance()
 {
     static QPointer<frmLogProcess> instance;
@@ -47,34 +42,36 @@ frmLogProcess::~frmLogProcess()
 
 void frmLogProcess::BuildLayout()
 {
-    setFixedSize(Px(8145), Px(1065));
-
     Frame1 = new QGroupBox(QStringLiteral("Log Process Status"), this);
-    Frame1->setGeometry(PxRect(60, 60, 7995, 915));
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    // The style may put the frame's caption above its border: move the contents down by the
+    // difference and grow the window to match.
+    const int shift = std::max(0, Frame1->contentsRect().top() + 4 - Px(BarTop));
+    setFixedSize(Px(8145), Px(1065) + shift);
+    Frame1->setGeometry(Px(60), Px(60), Px(7995), Px(915) + shift);
 
     Shape2 = new QFrame(Frame1);
-    Shape2->setGeometry(PxRect(BarLeft, BarTop, BarDesignWidth, BarHeight));
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(Px(BarLeft), Px(BarTop) + shift, Px(BarDesignWidth), Px(BarHeight));
     Shape2->setStyleSheet(QStringLiteral("background: white; border: 1px solid #6d7b8d;"));
 
     Shape1 = new QFrame(Frame1);
-    Shape1->setGeometry(Px(BarLeft), Px(BarTop), 0, Px(BarHeight));
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(Px(BarLeft), Px(BarTop) + shift, 0, Px(BarHeight));
     Shape1->setStyleSheet(QStringLiteral("background: #9cc8ee; border: 1px solid #6d7b8d;"));
 
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     lblStatus = new QLabel(QStringLiteral("Status"), Frame1);
-    lblStatus->setGeometry(PxRect(180, 420, 7635, 255));
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setGeometry(Px(180), Px(420) + shift, Px(7635), Px(255));
     lblCount = new QLabel(QStringLiteral("(9999)"), Frame1);
-    lblCount->setGeometry(PxRect(7080, 420, 735, 240));
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblCount->setGeometry(Px(7080), Px(420) + shift, Px(735), Px(240));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (QLabel *label : {lblStatus, lblCount}) {
         label->setFont(fixed);
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setContentsMargins(3, 0, 0, 0);
     }
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblCount->setObjectName(QStringLiteral("lblCount"));
 }
 
 frmLogProcess &frmLogProcess::Instance()

@@ -43,7 +43,7 @@ void frmSplash::BuildLayout()
     prgBar->hide();
 
     Label1 = new QLabel(QStringLiteral("Loading"), this);
-    Label1->setGeometry(40, height() - 56, 200, 24);
+    Label1->setGeometry(40, height() - 46, 200, 24);
     QFont font = Label1->font();
     font.setPointSize(11);
     Label1->setFont(font);
