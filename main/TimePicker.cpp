@@ -172,11 +172,6 @@ void TimePicker::SetEnabled(bool enabled)
     Q_EMIT PropertyChanged(QStringLiteral("Enabled"));
 }
 
-void TimePicker::InitProperties()
-{
-    m_Value = QTime(0, 0, 0);
-}
-
 void TimePicker::ReadProperties(const QVariantMap &bag)
 {
     SetBorderStyle(static_cast<short>(bag.value(QStringLiteral("BorderStyle"), 1).toInt()));

@@ -31,7 +31,6 @@ public:
     void SetEnabled(bool enabled);
 
     /// Saved properties: "BorderStyle", "Value" ("hh:mm:ss"), "Enabled".
-    void InitProperties();
     void ReadProperties(const QVariantMap &bag);
     void WriteProperties(QVariantMap &bag) const;
 

@@ -117,7 +117,6 @@ void frmAbout::BuildLayout()
     grid->addWidget(line, 1, 0, 1, 2);
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    setFixedWidth(520);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Image1->setObjectName(QStringLiteral("Image1"));
     lblTitle->setObjectName(QStringLiteral("lblTitle"));

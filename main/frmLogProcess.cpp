@@ -35,11 +35,6 @@ frmLogProcess::frmLogProcess(QWidget *owner) : QWidget(owner, Qt::Dialog)
     setCursor(Qt::WaitCursor);
 }
 
-frmLogProcess::~frmLogProcess()
-{
-    unsetCursor();
-}
-
 void frmLogProcess::BuildLayout()
 {
     Frame1 = new QGroupBox(QStringLiteral("Log Process Status"), this);

@@ -15,7 +15,6 @@ class frmLogProcess : public QWidget
     Q_OBJECT
 public:
     explicit frmLogProcess(QWidget *owner = nullptr);
-    ~frmLogProcess() override;
 
     /// The window's single instance; loads it (without showing it) when needed.
     static frmLogProcess &Instance();

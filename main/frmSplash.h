@@ -14,7 +14,8 @@ class frmSplash : public QWidget
 {
     Q_OBJECT
 public:
-    /// `showMain` shows the main window (its loading runs inside the call) and returns it.
+    /// `showMain` shows the main window (its loading runs inside the call) and returns it. If it
+    /// shows no window, closing the splash leaves none open and the program ends.
     explicit frmSplash(std::function<QWidget *()> showMain, QWidget *parent = nullptr);
 
     /// The timer's period; the default keeps the picture up for about three seconds.
