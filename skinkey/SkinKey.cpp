@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -716,20 +717,69 @@ void SkinKey::SetClickContinue(bool clickContinue)
 
 bool SkinKey::HasCapture() const
 {
-    return QWidget::mouseGrabber() == this;
+    return m_CaptureWindow != nullptr;
 }
 
+// The capture holds the mouse input of the control's own window only, so other windows
+// (a message box raised from an event handler, say) keep theirs.
 void SkinKey::SetCapture()
 {
-    if (!HasCapture() && isVisible())
-        grabMouse();
+    if (HasCapture() || !isVisible())
+        return;
+    QWindow *window = this->window()->windowHandle();
+    if (!window)
+        return;
+    m_CaptureWindow = window;
+    window->installEventFilter(this);
 }
 
 void SkinKey::ReleaseCapture()
 {
     m_PressCapture = false;
-    if (HasCapture())
-        releaseMouse();
+    if (m_CaptureWindow)
+        m_CaptureWindow->removeEventFilter(this);
+    m_CaptureWindow = nullptr;
+}
+
+bool SkinKey::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_CaptureWindow && captureEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// Mouse input of the captured window that would not reach the control by itself comes to
+// it here, in its own coordinates.
+bool SkinKey::captureEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        break;
+    case QEvent::Leave:
+        // The pointer left the window: the last move out of the control.
+        UserControl_MouseMove(buttonCode(QGuiApplication::mouseButtons()),
+                              shiftCode(QGuiApplication::keyboardModifiers()), -1.0f, -1.0f);
+        return false;
+    default:
+        return false;
+    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF local = mouse->position() - QPointF(mapTo(window(), QPoint(0, 0)));
+    // Over the control, or while the platform holds a press for it, it gets the input anyway.
+    if (overControl(local.toPoint()) || (m_PressCapture && event->type() != QEvent::MouseButtonPress))
+        return false;
+    QMouseEvent mine(event->type(), local, mouse->scenePosition(), mouse->globalPosition(),
+                     mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    switch (event->type()) {
+    case QEvent::MouseMove: mouseMoveEvent(&mine); break;
+    case QEvent::MouseButtonPress: mousePressEvent(&mine); break;
+    case QEvent::MouseButtonRelease: mouseReleaseEvent(&mine); break;
+    default: mouseDoubleClickEvent(&mine); break;
+    }
+    return true;
 }
 
 // Where the platform delivers the pointer to the control by itself: inside its area and,
@@ -815,16 +865,6 @@ void SkinKey::mouseReleaseEvent(QMouseEvent *event)
         UserControl_Click();
 }
 
-// Where the platform cannot hold the pointer for the control (it left the window), the
-// move out is never delivered: count the leaving as that move.
-void SkinKey::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    if (HasCapture())
-        UserControl_MouseMove(buttonCode(QGuiApplication::mouseButtons()),
-                              shiftCode(QGuiApplication::keyboardModifiers()), -1.0f, -1.0f);
-}
-
 void SkinKey::keyPressEvent(QKeyEvent *event)
 {
     UserControl_KeyDown(keyCode(event), shiftCode(event->modifiers()));
@@ -848,13 +888,11 @@ void SkinKey::resizeEvent(QResizeEvent *event)
     UserControl_Resize();
 }
 
-// A capture held by a hidden or disabled control, or across a modal window, would take
-// the mouse from every other window.
+// A hidden or disabled control gives the capture up: it gets no input to lose it by.
 void SkinKey::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if ((event->type() == QEvent::EnabledChange && !isEnabled())
-        || (event->type() == QEvent::ActivationChange && !isActiveWindow()))
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
         ReleaseCapture();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@
 class PropertyBag;
 class QLabel;
 class QTimer;
+class QWindow;
 
 class SKINKEY_EXPORT SkinKey : public QWidget
 {
@@ -131,11 +133,11 @@ Q_SIGNALS:
     void propertyChanged(const QString &name);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -168,9 +170,10 @@ private:
     void updateMask();
     void changed(const char *name);
 
-    // Mouse capture: the control sees every pointer move while it holds it, also the one
-    // that takes the pointer out of its area.
+    // Mouse capture: while the control holds it, it sees every pointer move over its
+    // window, also the one that takes the pointer out of its area.
     bool HasCapture() const;
+    bool captureEvent(QEvent *event);
     void SetCapture();
     void ReleaseCapture();
     bool overControl(const QPoint &pos) const;
@@ -198,6 +201,7 @@ private:
     std::optional<double> m_PressTime;
 
     Clock m_Clock;
+    QPointer<QWindow> m_CaptureWindow; // the window whose mouse input the control holds
     bool m_PressCapture = false; // the platform's capture of a pressed button
     bool m_CaptionPress = false; // a press that landed on the caption label
 };
