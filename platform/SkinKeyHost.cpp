@@ -7,14 +7,15 @@
 #include <QUuid>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 // The default value of a registry key as text, empty when the key or value is missing.
 QString defaultValue(const QString &path)
 {
     vkreg::HKEY key = 0;
-    if (vkreg::RegOpenKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key)
-        != vkreg::ERROR_SUCCESS)
+    if (vkreg::RegOpenKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key) !=
+        vkreg::ERROR_SUCCESS)
         return QString();
     QByteArray data(1024, '\0');
     vkreg::DWORD type = 0;
@@ -97,18 +98,18 @@ SkinKeyHost::Result SkinKeyHost::Create(const QString &progId, QWidget *parent)
     void *object = nullptr;
     const SkinKeyResult rc = getClassObject(&guid, &iid, &object);
     if (rc != S_OK || !object)
-        return failure(Status::WrongClass,
-                       QStringLiteral("%1 does not provide the class %2 (%3).")
-                           .arg(path, clsidText, hex(rc)));
+        return failure(
+            Status::WrongClass,
+            QStringLiteral("%1 does not provide the class %2 (%3).").arg(path, clsidText, hex(rc)));
 
     auto *factory = static_cast<SkinKeyClassFactory *>(object);
     void *widget = nullptr;
     const SkinKeyResult created = factory->CreateInstance(factory, parent, &widget);
     factory->Release(factory);
     if (created != S_OK || !widget)
-        return failure(Status::CreateFailed,
-                       QStringLiteral("The control %1 could not be created (%2).")
-                           .arg(progId, hex(created)));
+        return failure(
+            Status::CreateFailed,
+            QStringLiteral("The control %1 could not be created (%2).").arg(progId, hex(created)));
     Result result;
     result.status = Status::Created;
     result.control = static_cast<QWidget *>(widget);

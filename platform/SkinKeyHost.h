@@ -8,7 +8,7 @@ class QWidget;
 
 class SkinKeyHost
 {
-public:
+  public:
     enum class Status {
         Created,
         NotRegistered,  // the ProgID or its class has no registration
@@ -18,8 +18,7 @@ public:
         CreateFailed,   // the class factory could not create the control
     };
 
-    struct Result
-    {
+    struct Result {
         Status status = Status::NotRegistered;
         QWidget *control = nullptr; // owned by the parent given to Create()
         QString message;            // what went wrong, for the user

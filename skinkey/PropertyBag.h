@@ -11,7 +11,7 @@
 
 class SKINKEY_EXPORT PropertyBag
 {
-public:
+  public:
     /// The stored value of `name`, or `defaultValue` when the bag holds none.
     QVariant ReadProperty(const QString &name, const QVariant &defaultValue = {}) const;
     /// Stores `value` under `name` (replacing an earlier one in place) with its default.
@@ -24,9 +24,8 @@ public:
     QVariant defaultValue(const QString &name) const;
     void clear();
 
-private:
-    struct Entry
-    {
+  private:
+    struct Entry {
         QString name;
         QVariant value;
         QVariant defaultValue;

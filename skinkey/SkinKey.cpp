@@ -8,19 +8,20 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
-constexpr int kPressInterval = 100;  // ms between press-timer ticks
+constexpr int kPressInterval = 100; // ms between press-timer ticks
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kHimetricPerInch = 2540.0;
@@ -59,12 +60,15 @@ qint16 keyCode(const QKeyEvent *event)
         return static_cast<qint16>(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return static_cast<qint16>(112 + key - Qt::Key_F1);
-    static const struct { int qt; qint16 vk; } table[] = {
-        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},     {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
-        {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},   {Qt::Key_Pause, 19},
-        {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27}, {Qt::Key_Space, 32},  {Qt::Key_PageUp, 33},
-        {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},    {Qt::Key_Home, 36},   {Qt::Key_Left, 37},
-        {Qt::Key_Up, 38},       {Qt::Key_Right, 39},  {Qt::Key_Down, 40},   {Qt::Key_Insert, 45},
+    static const struct {
+        int qt;
+        qint16 vk;
+    } table[] = {
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+        {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},    {Qt::Key_Pause, 19},
+        {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},  {Qt::Key_Space, 32},  {Qt::Key_PageUp, 33},
+        {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},     {Qt::Key_Home, 36},   {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},       {Qt::Key_Right, 39},   {Qt::Key_Down, 40},   {Qt::Key_Insert, 45},
         {Qt::Key_Delete, 46},
     };
     for (const auto &entry : table) {
@@ -80,20 +84,38 @@ QColor oleColor(quint32 color, const QPalette &palette)
     if (!(color & 0x80000000u))
         return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     switch (color & 0xFFFFu) {
-    case 4: case 5: return palette.color(QPalette::Base);
-    case 7: case 8: case 9: case 19: return palette.color(QPalette::WindowText);
-    case 13: return palette.color(QPalette::Highlight);
-    case 14: return palette.color(QPalette::HighlightedText);
-    case 15: return palette.color(QPalette::Button);
-    case 16: return palette.color(QPalette::Dark);
-    case 17: return palette.color(QPalette::Disabled, QPalette::Text);
-    case 18: return palette.color(QPalette::ButtonText);
-    case 20: return palette.color(QPalette::Light);
-    case 21: return palette.color(QPalette::Shadow);
-    case 22: return palette.color(QPalette::Midlight);
-    case 23: return palette.color(QPalette::ToolTipText);
-    case 24: return palette.color(QPalette::ToolTipBase);
-    default: return palette.color(QPalette::Window);
+    case 4:
+    case 5:
+        return palette.color(QPalette::Base);
+    case 7:
+    case 8:
+    case 9:
+    case 19:
+        return palette.color(QPalette::WindowText);
+    case 13:
+        return palette.color(QPalette::Highlight);
+    case 14:
+        return palette.color(QPalette::HighlightedText);
+    case 15:
+        return palette.color(QPalette::Button);
+    case 16:
+        return palette.color(QPalette::Dark);
+    case 17:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+    case 18:
+        return palette.color(QPalette::ButtonText);
+    case 20:
+        return palette.color(QPalette::Light);
+    case 21:
+        return palette.color(QPalette::Shadow);
+    case 22:
+        return palette.color(QPalette::Midlight);
+    case 23:
+        return palette.color(QPalette::ToolTipText);
+    case 24:
+        return palette.color(QPalette::ToolTipBase);
+    default:
+        return palette.color(QPalette::Window);
     }
 }
 
@@ -109,22 +131,38 @@ int keySide(int pixels)
 Qt::CursorShape cursorShape(qint16 pointer)
 {
     switch (pointer) {
-    case 1: return Qt::ArrowCursor;
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 4: return Qt::ArrowCursor;
-    case 5: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    case 15: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
+    case 1:
+        return Qt::ArrowCursor;
+    case 2:
+        return Qt::CrossCursor;
+    case 3:
+        return Qt::IBeamCursor;
+    case 4:
+        return Qt::ArrowCursor;
+    case 5:
+        return Qt::SizeAllCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
+    case 7:
+        return Qt::SizeVerCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
+    case 9:
+        return Qt::SizeHorCursor;
+    case 10:
+        return Qt::UpArrowCursor;
+    case 11:
+        return Qt::WaitCursor;
+    case 12:
+        return Qt::ForbiddenCursor;
+    case 13:
+        return Qt::BusyCursor;
+    case 14:
+        return Qt::WhatsThisCursor;
+    case 15:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -142,10 +180,18 @@ const char *const kInvalidValue = "Invalid property value";
 bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
     case QMetaType::Float:
         return true;
     default:
@@ -209,8 +255,8 @@ bool toBoolean(const QVariant &v, bool *out, const char **fault)
 bool toColor(const QVariant &v, quint32 *out, const char **fault)
 {
     qint64 number = 0;
-    if (!toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max(), &number,
-                 fault))
+    if (!toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max(),
+                 &number, fault))
         return false;
     *out = static_cast<quint32>(number);
     return true;
@@ -281,17 +327,37 @@ QVariant pictureValue(const QPixmap &picture)
 
 // The stored keys, in the order they are read and written.
 enum Key {
-    kCaption, kMousePointer, kMouseIcon, kPicture, kFont, kEnabled, kBackColor, kBackStyle,
-    kTextColorUp, kTextColorDown, kTextColorHover, kTextColorDisable, kPicUp, kPicDown,
-    kPicHover, kPicDisable, kLongTime, kClickContinue, kCheckBox, kValue, kMaskPicture,
-    kMaskColor, kKeyCount
+    kCaption,
+    kMousePointer,
+    kMouseIcon,
+    kPicture,
+    kFont,
+    kEnabled,
+    kBackColor,
+    kBackStyle,
+    kTextColorUp,
+    kTextColorDown,
+    kTextColorHover,
+    kTextColorDisable,
+    kPicUp,
+    kPicDown,
+    kPicHover,
+    kPicDisable,
+    kLongTime,
+    kClickContinue,
+    kCheckBox,
+    kValue,
+    kMaskPicture,
+    kMaskColor,
+    kKeyCount
 };
 
 const char *const kKeyNames[kKeyCount] = {
-    "Caption", "MousePointer", "MouseIcon", "Picture", "Font", "Enabled", "BackColor",
-    "BackStyle", "TextColorUp", "TextColorDown", "TextColorHover", "TextColorDisable", "PicUp",
-    "PicDown", "PicHover", "PicDisable", "LongTime", "ClickContinue", "CheckBox", "Value",
-    "MaskPicture", "MaskColor",
+    "Caption",        "MousePointer",     "MouseIcon",     "Picture",     "Font",
+    "Enabled",        "BackColor",        "BackStyle",     "TextColorUp", "TextColorDown",
+    "TextColorHover", "TextColorDisable", "PicUp",         "PicDown",     "PicHover",
+    "PicDisable",     "LongTime",         "ClickContinue", "CheckBox",    "Value",
+    "MaskPicture",    "MaskColor",
 };
 
 QFont ambientFont(const QWidget *control)
@@ -303,24 +369,37 @@ QFont ambientFont(const QWidget *control)
 QVariant keyDefault(int key, const QWidget *control)
 {
     switch (key) {
-    case kCaption: return QString();
-    case kFont: return ambientFont(control);
-    case kEnabled: return true;
-    case kBackColor: return 0x8000000Fu;
-    case kBackStyle: return int(SkinKey::sknSolid);
-    case kClickContinue: case kCheckBox: return false;
-    case kMousePointer: case kLongTime: case kValue: return 0;
-    case kTextColorUp: case kTextColorDown: case kTextColorHover: case kTextColorDisable:
+    case kCaption:
+        return QString();
+    case kFont:
+        return ambientFont(control);
+    case kEnabled:
+        return true;
+    case kBackColor:
+        return 0x8000000Fu;
+    case kBackStyle:
+        return int(SkinKey::sknSolid);
+    case kClickContinue:
+    case kCheckBox:
+        return false;
+    case kMousePointer:
+    case kLongTime:
+    case kValue:
+        return 0;
+    case kTextColorUp:
+    case kTextColorDown:
+    case kTextColorHover:
+    case kTextColorDisable:
     case kMaskColor:
         return 0u;
-    default: return QVariant(); // pictures: none
+    default:
+        return QVariant(); // pictures: none
     }
 }
 
 } // namespace
 
-SkinKey::SkinKey(QWidget *parent)
-    : QWidget(parent)
+SkinKey::SkinKey(QWidget *parent) : QWidget(parent)
 {
     SkinKeyServer::ObjectCreated();
     lblCaption = new QLabel(this);
@@ -409,13 +488,17 @@ bool SkinKey::readProperty(const PropertyBag &bag, int key, QString *error)
             QWidget::setEnabled(enabled);
         break;
     }
-    case kBackColor: case kTextColorUp: case kTextColorDown: case kTextColorHover:
-    case kTextColorDisable: case kMaskColor: {
+    case kBackColor:
+    case kTextColorUp:
+    case kTextColorDown:
+    case kTextColorHover:
+    case kTextColorDisable:
+    case kMaskColor: {
         quint32 color = 0;
         ok = toColor(v, &color, &fault);
         if (!ok)
             break;
-        quint32 *const fields[] = {&m_BackColor, &m_TextColorUp, &m_TextColorDown,
+        quint32 *const fields[] = {&m_BackColor,      &m_TextColorUp,      &m_TextColorDown,
                                    &m_TextColorHover, &m_TextColorDisable, &m_MaskColor};
         const int slot = key == kBackColor ? 0 : key == kMaskColor ? 5 : key - kTextColorUp + 1;
         *fields[slot] = color;
@@ -432,19 +515,40 @@ bool SkinKey::readProperty(const PropertyBag &bag, int key, QString *error)
         if (ok)
             setSurfaceBackStyle(static_cast<EnumBorderStyle>(whole));
         break;
-    case kMouseIcon: case kPicture: case kPicUp: case kPicDown: case kPicHover: case kPicDisable:
+    case kMouseIcon:
+    case kPicture:
+    case kPicUp:
+    case kPicDown:
+    case kPicHover:
+    case kPicDisable:
     case kMaskPicture:
         ok = toPicture(v, &picture, &fault, &pictureError);
         if (!ok)
             break;
         switch (key) {
-        case kMouseIcon: m_MouseIcon = picture; applyMousePointer(); break;
-        case kPicture: setSurfacePicture(picture); break;
-        case kPicUp: m_PicUp = picture; break;
-        case kPicDown: m_PicDown = picture; break;
-        case kPicHover: m_PicHover = picture; break;
-        case kPicDisable: m_PicDisable = picture; break;
-        default: m_MaskPicture = picture; updateMask(); break;
+        case kMouseIcon:
+            m_MouseIcon = picture;
+            applyMousePointer();
+            break;
+        case kPicture:
+            setSurfacePicture(picture);
+            break;
+        case kPicUp:
+            m_PicUp = picture;
+            break;
+        case kPicDown:
+            m_PicDown = picture;
+            break;
+        case kPicHover:
+            m_PicHover = picture;
+            break;
+        case kPicDisable:
+            m_PicDisable = picture;
+            break;
+        default:
+            m_MaskPicture = picture;
+            updateMask();
+            break;
         }
         break;
     case kLongTime:
@@ -469,7 +573,7 @@ bool SkinKey::readProperty(const PropertyBag &bag, int key, QString *error)
     }
     if (!ok && error) {
         *error = QStringLiteral("%1: %2").arg(QLatin1String(kKeyNames[key]),
-                                                fault ? QLatin1String(fault) : pictureError);
+                                              fault ? QLatin1String(fault) : pictureError);
     }
     return ok;
 }
@@ -509,9 +613,8 @@ QPixmap SkinKey::LoadPicture(const QString &fileName, QString *error)
     const QImage image = reader.read();
     if (image.isNull()) {
         if (error) {
-            *error = QFile::exists(fileName)
-                         ? QStringLiteral("Invalid picture: %1").arg(fileName)
-                         : QStringLiteral("File not found: %1").arg(fileName);
+            *error = QFile::exists(fileName) ? QStringLiteral("Invalid picture: %1").arg(fileName)
+                                             : QStringLiteral("File not found: %1").arg(fileName);
         }
         return QPixmap();
     }
@@ -769,15 +872,25 @@ bool SkinKey::captureEvent(QEvent *event)
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPointF local = mouse->position() - QPointF(mapTo(window(), QPoint(0, 0)));
     // Over the control, or while the platform holds a press for it, it gets the input anyway.
-    if (overControl(local.toPoint()) || (m_PressCapture && event->type() != QEvent::MouseButtonPress))
+    if (overControl(local.toPoint()) ||
+        (m_PressCapture && event->type() != QEvent::MouseButtonPress))
         return false;
     QMouseEvent mine(event->type(), local, mouse->scenePosition(), mouse->globalPosition(),
-                     mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+                     mouse->button(), mouse->buttons(), mouse->modifiers(),
+                     mouse->pointingDevice());
     switch (event->type()) {
-    case QEvent::MouseMove: mouseMoveEvent(&mine); break;
-    case QEvent::MouseButtonPress: mousePressEvent(&mine); break;
-    case QEvent::MouseButtonRelease: mouseReleaseEvent(&mine); break;
-    default: mouseDoubleClickEvent(&mine); break;
+    case QEvent::MouseMove:
+        mouseMoveEvent(&mine);
+        break;
+    case QEvent::MouseButtonPress:
+        mousePressEvent(&mine);
+        break;
+    case QEvent::MouseButtonRelease:
+        mouseReleaseEvent(&mine);
+        break;
+    default:
+        mouseDoubleClickEvent(&mine);
+        break;
     }
     return true;
 }
@@ -795,8 +908,8 @@ bool SkinKey::overControl(const QPoint &pos) const
 // The caption label takes the presses on it; an empty caption covers nothing.
 bool SkinKey::overCaption(const QPoint &pos) const
 {
-    return !lblCaption->text().isEmpty() && lblCaption->isVisible()
-           && lblCaption->geometry().contains(pos);
+    return !lblCaption->text().isEmpty() && lblCaption->isVisible() &&
+           lblCaption->geometry().contains(pos);
 }
 
 // --- Mouse and keyboard input, as the platform delivers it

@@ -43,7 +43,7 @@ class SKINKEY_EXPORT SkinKey : public QWidget
     Q_PROPERTY(quint32 MaskColor READ MaskColor WRITE SetMaskColor)
     Q_PROPERTY(bool ClickContinue READ ClickContinue WRITE SetClickContinue)
 
-public:
+  public:
     enum EnumBorderStyle { sknTransparent = 0, sknSolid = 1 };
     Q_ENUM(EnumBorderStyle)
     enum EnumButtonState { sknUp = 0, sknDown = 1, sknHover = 2, sknDisable = 3 };
@@ -118,7 +118,7 @@ public:
     bool ClickContinue() const { return m_ClickContinue; }
     void SetClickContinue(bool clickContinue);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The control's events. Arguments are references: a change a handler makes is seen
     // by the code that raised the event. Connect directly.
     void ClickLong();
@@ -132,7 +132,7 @@ Q_SIGNALS:
     /// Tells the container that a property was written and the instance needs saving.
     void propertyChanged(const QString &name);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -145,7 +145,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-private:
+  private:
     void UserControl_Initialize();
     void UserControl_MouseDown(qint16 Button, qint16 Shift, float X, float Y);
     void UserControl_DblClick();
@@ -202,6 +202,6 @@ private:
 
     Clock m_Clock;
     QPointer<QWindow> m_CaptureWindow; // the window whose mouse input the control holds
-    bool m_PressCapture = false; // the platform's capture of a pressed button
-    bool m_CaptionPress = false; // a press that landed on the caption label
+    bool m_PressCapture = false;       // the platform's capture of a pressed button
+    bool m_CaptionPress = false;       // a press that landed on the caption label
 };

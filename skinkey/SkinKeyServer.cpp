@@ -17,7 +17,8 @@
 #include <cstring>
 #include <dlfcn.h>
 
-namespace {
+namespace
+{
 
 std::atomic<int> g_objects{0};
 std::atomic<int> g_locks{0};
@@ -98,7 +99,8 @@ QString libraryPath()
 vkreg::LONG setText(const QString &path, const char *name, const QString &value)
 {
     vkreg::HKEY key = 0;
-    vkreg::LONG rc = vkreg::RegCreateKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key);
+    vkreg::LONG rc =
+        vkreg::RegCreateKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key);
     if (rc != vkreg::ERROR_SUCCESS)
         return rc;
     const QByteArray data = value.toUtf8() + '\0';
@@ -119,8 +121,7 @@ vkreg::LONG createKey(const QString &path)
     return rc;
 }
 
-struct TextValue
-{
+struct TextValue {
     QString key;
     const char *name; // nullptr: the key's default value
     QString value;
@@ -146,10 +147,12 @@ bool registerClass(const QString &library)
             {cls, nullptr, progId},
             {cls + QStringLiteral("\\ProgID"), nullptr, progId},
             {cls + QStringLiteral("\\InprocServer32"), nullptr, library},
-            {cls + QStringLiteral("\\InprocServer32"), "ThreadingModel", QStringLiteral("Apartment")},
+            {cls + QStringLiteral("\\InprocServer32"), "ThreadingModel",
+             QStringLiteral("Apartment")},
             {cls + QStringLiteral("\\MiscStatus"), nullptr, QStringLiteral("0")},
             {cls + QStringLiteral("\\MiscStatus\\1"), nullptr, QString::number(kMiscStatus)},
-            {cls + QStringLiteral("\\ToolboxBitmap32"), nullptr, library + QStringLiteral(", 30000")},
+            {cls + QStringLiteral("\\ToolboxBitmap32"), nullptr,
+             library + QStringLiteral(", 30000")},
             {cls + QStringLiteral("\\TypeLib"), nullptr, QLatin1String(kLibId)},
             {cls + QStringLiteral("\\Version"), nullptr, QLatin1String(kTypeLibVersion)},
         }))
@@ -160,22 +163,26 @@ bool registerClass(const QString &library)
 
 bool registerTypeLibrary(const QString &library)
 {
-    const QString lib = QStringLiteral("TypeLib\\%1\\%2").arg(QLatin1String(kLibId),
-                                                               QLatin1String(kTypeLibVersion));
+    const QString lib = QStringLiteral("TypeLib\\%1\\%2")
+                            .arg(QLatin1String(kLibId), QLatin1String(kTypeLibVersion));
     QVector<TextValue> values = {
         {lib, nullptr, QStringLiteral("SkinKeyLib")},
         {lib + QStringLiteral("\\0\\win64"), nullptr, library},
         {lib + QStringLiteral("\\FLAGS"), nullptr, QStringLiteral("0")},
         {lib + QStringLiteral("\\HELPDIR"), nullptr, QFileInfo(library).absolutePath()},
     };
-    const struct { const char *iid; const char *name; } interfaces[] = {
-        {kIidDefault, "_SkinKey"}, {kIidEvents, "__SkinKey"}};
+    const struct {
+        const char *iid;
+        const char *name;
+    } interfaces[] = {{kIidDefault, "_SkinKey"}, {kIidEvents, "__SkinKey"}};
     for (const auto &i : interfaces) {
         const QString key = QStringLiteral("Interface\\") + QLatin1String(i.iid);
         values.append({key, nullptr, QLatin1String(i.name)});
-        values.append({key + QStringLiteral("\\ProxyStubClsid32"), nullptr, QLatin1String(kDispatchProxy)});
+        values.append(
+            {key + QStringLiteral("\\ProxyStubClsid32"), nullptr, QLatin1String(kDispatchProxy)});
         values.append({key + QStringLiteral("\\TypeLib"), nullptr, QLatin1String(kLibId)});
-        values.append({key + QStringLiteral("\\TypeLib"), "Version", QLatin1String(kTypeLibVersion)});
+        values.append(
+            {key + QStringLiteral("\\TypeLib"), "Version", QLatin1String(kTypeLibVersion)});
     }
     return writeAll(values);
 }
@@ -183,7 +190,8 @@ bool registerTypeLibrary(const QString &library)
 // Removes a key tree; a key that is not there is already removed.
 bool removeTree(const QString &path)
 {
-    const vkreg::LONG rc = vkreg::RegDeleteTreeA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData());
+    const vkreg::LONG rc =
+        vkreg::RegDeleteTreeA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData());
     return rc == vkreg::ERROR_SUCCESS || rc == vkreg::ERROR_FILE_NOT_FOUND;
 }
 
@@ -204,7 +212,8 @@ bool unregisterTypeLibrary()
 
 } // namespace
 
-namespace SkinKeyServer {
+namespace SkinKeyServer
+{
 
 void ObjectCreated()
 {

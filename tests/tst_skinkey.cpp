@@ -12,7 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QColor kUpColor(200, 0, 0);
 const QColor kDownColor(0, 200, 0);
@@ -47,14 +48,14 @@ QString look(const SkinKey *key)
 QString readDefault(const QString &path, const char *name = nullptr)
 {
     vkreg::HKEY key = 0;
-    if (vkreg::RegOpenKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key)
-        != vkreg::ERROR_SUCCESS)
+    if (vkreg::RegOpenKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key) !=
+        vkreg::ERROR_SUCCESS)
         return QStringLiteral("<no key>");
     char data[1024] = {};
     vkreg::DWORD type = 0;
     vkreg::DWORD size = sizeof data;
-    const vkreg::LONG rc = vkreg::RegQueryValueExA(key, name, &type,
-                                                   reinterpret_cast<unsigned char *>(data), &size);
+    const vkreg::LONG rc =
+        vkreg::RegQueryValueExA(key, name, &type, reinterpret_cast<unsigned char *>(data), &size);
     vkreg::RegCloseKey(key);
     return rc == vkreg::ERROR_SUCCESS ? QString::fromUtf8(data) : QStringLiteral("<no value>");
 }
@@ -62,8 +63,8 @@ QString readDefault(const QString &path, const char *name = nullptr)
 bool keyExists(const QString &path)
 {
     vkreg::HKEY key = 0;
-    if (vkreg::RegOpenKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key)
-        != vkreg::ERROR_SUCCESS)
+    if (vkreg::RegOpenKeyA(vkreg::HKEY_CLASSES_ROOT, path.toUtf8().constData(), &key) !=
+        vkreg::ERROR_SUCCESS)
         return false;
     vkreg::RegCloseKey(key);
     return true;
@@ -85,8 +86,7 @@ void writeDefault(const QString &path, const QString &value)
 const QString kClassKey = QStringLiteral("CLSID\\" SKINKEY_CLSID_TEXT);
 
 // The library's entry points, resolved by name as a container does.
-struct Server
-{
+struct Server {
     QLibrary library{QStringLiteral(VK510_SKINKEY_LIBRARY)};
     SkinKeyDllRegisterServer registerServer = nullptr;
     SkinKeyDllUnregisterServer unregisterServer = nullptr;
@@ -97,10 +97,12 @@ struct Server
     {
         if (!library.load())
             return false;
-        registerServer = reinterpret_cast<SkinKeyDllRegisterServer>(library.resolve("DllRegisterServer"));
+        registerServer =
+            reinterpret_cast<SkinKeyDllRegisterServer>(library.resolve("DllRegisterServer"));
         unregisterServer =
             reinterpret_cast<SkinKeyDllUnregisterServer>(library.resolve("DllUnregisterServer"));
-        getClassObject = reinterpret_cast<SkinKeyDllGetClassObject>(library.resolve("DllGetClassObject"));
+        getClassObject =
+            reinterpret_cast<SkinKeyDllGetClassObject>(library.resolve("DllGetClassObject"));
         canUnloadNow = reinterpret_cast<SkinKeyDllCanUnloadNow>(library.resolve("DllCanUnloadNow"));
         return registerServer && unregisterServer && getClassObject && canUnloadNow;
     }
@@ -117,8 +119,7 @@ struct Server
 
 // A key on a shown window, its events recorded, its clock and its press timer in the
 // test's hands: the timer ticks only when tick() says so.
-struct Rig
-{
+struct Rig {
     QWidget host;
     SkinKey *key = nullptr;
     double clock = 1000.0;
@@ -136,7 +137,8 @@ struct Rig
         key->SetPicHover(solid(kHoverColor));
         key->SetPicDisable(solid(kDisableColor));
         QObject::connect(key, &SkinKey::Click, [this] { events << QStringLiteral("Click"); });
-        QObject::connect(key, &SkinKey::ClickLong, [this] { events << QStringLiteral("ClickLong"); });
+        QObject::connect(key, &SkinKey::ClickLong,
+                         [this] { events << QStringLiteral("ClickLong"); });
         QObject::connect(key, &SkinKey::MouseDown, [this](qint16 &b, qint16 &, float &x, float &y) {
             events << QStringLiteral("MouseDown(%1,%2,%3)").arg(b).arg(x).arg(y);
         });
@@ -184,7 +186,7 @@ class TestSkinKey : public QObject
 {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -228,7 +230,7 @@ private slots:
     void disabled();
     void keyboard();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_pictureFile;
 };
@@ -262,29 +264,34 @@ void TestSkinKey::registerCreateUnregister()
     QCOMPARE(server.registerServer(), S_OK);
 
     const QString library = QFileInfo(QStringLiteral(VK510_SKINKEY_LIBRARY)).absoluteFilePath();
-    QCOMPARE(readDefault(QStringLiteral("SkinKeyLib.SkinKey\\CLSID")), QStringLiteral(SKINKEY_CLSID_TEXT));
-    QCOMPARE(readDefault(kClassKey + QStringLiteral("\\ProgID")), QStringLiteral("SkinKeyLib.SkinKey"));
+    QCOMPARE(readDefault(QStringLiteral("SkinKeyLib.SkinKey\\CLSID")),
+             QStringLiteral(SKINKEY_CLSID_TEXT));
+    QCOMPARE(readDefault(kClassKey + QStringLiteral("\\ProgID")),
+             QStringLiteral("SkinKeyLib.SkinKey"));
     QCOMPARE(readDefault(kClassKey + QStringLiteral("\\InprocServer32")), library);
     QCOMPARE(readDefault(kClassKey + QStringLiteral("\\InprocServer32"), "ThreadingModel"),
              QStringLiteral("Apartment"));
     QVERIFY(keyExists(kClassKey + QStringLiteral("\\Control")));
     QCOMPARE(readDefault(kClassKey + QStringLiteral("\\MiscStatus\\1")).toUInt(), 0x00020191u);
-    QCOMPARE(readDefault(kClassKey + QStringLiteral("\\ToolboxBitmap32")), library + QStringLiteral(", 30000"));
+    QCOMPARE(readDefault(kClassKey + QStringLiteral("\\ToolboxBitmap32")),
+             library + QStringLiteral(", 30000"));
     QCOMPARE(readDefault(kClassKey + QStringLiteral("\\Version")), QStringLiteral("6.0"));
     const QString typeLib = readDefault(kClassKey + QStringLiteral("\\TypeLib"));
-    QCOMPARE(readDefault(QStringLiteral("TypeLib\\%1\\6.0").arg(typeLib)), QStringLiteral("SkinKeyLib"));
+    QCOMPARE(readDefault(QStringLiteral("TypeLib\\%1\\6.0").arg(typeLib)),
+             QStringLiteral("SkinKeyLib"));
     QCOMPARE(SkinKeyHost::RegisteredLibrary(QStringLiteral("SkinKeyLib.SkinKey")), library);
 
     QWidget parent;
-    const SkinKeyHost::Result created = SkinKeyHost::Create(QStringLiteral("SkinKeyLib.SkinKey"), &parent);
+    const SkinKeyHost::Result created =
+        SkinKeyHost::Create(QStringLiteral("SkinKeyLib.SkinKey"), &parent);
     QCOMPARE(created.status, SkinKeyHost::Status::Created);
     auto *key = qobject_cast<SkinKey *>(created.control);
     QVERIFY(key);
     QCOMPARE(key->parentWidget(), &parent);
 
     QCOMPARE(server.unregisterServer(), S_OK);
-    for (const QString &path : {QStringLiteral("SkinKeyLib.SkinKey"), kClassKey,
-                                QStringLiteral("TypeLib\\") + typeLib})
+    for (const QString &path :
+         {QStringLiteral("SkinKeyLib.SkinKey"), kClassKey, QStringLiteral("TypeLib\\") + typeLib})
         QVERIFY2(!keyExists(path), qPrintable(path));
     QCOMPARE(SkinKeyHost::Create(QStringLiteral("SkinKeyLib.SkinKey"), &parent).status,
              SkinKeyHost::Status::NotRegistered);
@@ -315,7 +322,8 @@ void TestSkinKey::hostErrors()
         writeDefault(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid), library);
     }
     QWidget parent;
-    const SkinKeyHost::Result result = SkinKeyHost::Create(QStringLiteral("SkinKeyLib.SkinKey"), &parent);
+    const SkinKeyHost::Result result =
+        SkinKeyHost::Create(QStringLiteral("SkinKeyLib.SkinKey"), &parent);
     QCOMPARE(result.status, status);
     QVERIFY(!result.control);
     QVERIFY(!result.message.isEmpty());
@@ -327,7 +335,8 @@ void TestSkinKey::classObject()
     Server server;
     QVERIFY(server.load());
     const SkinKeyGuid clsid = SKINKEY_CLSID_INIT;
-    const SkinKeyGuid other = {0x11111111u, 0x2222u, 0x3333u, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+    const SkinKeyGuid other = {
+        0x11111111u, 0x2222u, 0x3333u, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
     const SkinKeyGuid unknown = SKINKEY_IID_IUNKNOWN_INIT;
     void *out = reinterpret_cast<void *>(0x1);
     QCOMPARE(server.getClassObject(&other, &unknown, &out), CLASS_E_CLASSNOTAVAILABLE);
@@ -401,12 +410,13 @@ void TestSkinKey::typeInformation()
     QStringList properties;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         properties << QLatin1String(meta.property(i).name());
-    QCOMPARE(properties,
-             QStringList({"Caption", "MousePointer", "MouseIcon", "Font", "Enabled", "BackColor",
-                          "BackStyle", "TextColorUp", "TextColorDown", "TextColorHover",
-                          "TextColorDisable", "PicDown", "PicHover", "PicDisable", "PicUp",
-                          "LongTime", "CheckBox", "Value", "MaskPicture", "MaskColor",
-                          "ClickContinue"}));
+    QCOMPARE(properties, QStringList({"Caption",        "MousePointer",     "MouseIcon",
+                                      "Font",           "Enabled",          "BackColor",
+                                      "BackStyle",      "TextColorUp",      "TextColorDown",
+                                      "TextColorHover", "TextColorDisable", "PicDown",
+                                      "PicHover",       "PicDisable",       "PicUp",
+                                      "LongTime",       "CheckBox",         "Value",
+                                      "MaskPicture",    "MaskColor",        "ClickContinue"}));
     QStringList events;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         if (meta.method(i).methodType() == QMetaMethod::Signal)
@@ -422,7 +432,8 @@ void TestSkinKey::typeInformation()
         return members.join(QLatin1Char(' '));
     };
     QCOMPARE(enumText("EnumBorderStyle"), QStringLiteral("sknTransparent=0 sknSolid=1"));
-    QCOMPARE(enumText("EnumButtonState"), QStringLiteral("sknUp=0 sknDown=1 sknHover=2 sknDisable=3"));
+    QCOMPARE(enumText("EnumButtonState"),
+             QStringLiteral("sknUp=0 sknDown=1 sknHover=2 sknDisable=3"));
     QCOMPARE(enumText("EnumCheckBoxState"), QStringLiteral("sknUnChecked=0 sknChecked=1"));
 }
 
@@ -458,7 +469,9 @@ void TestSkinKey::emptyBagLoad()
     QVERIFY(key->Enabled());
     QCOMPARE(key->BackColor(), 0x8000000Fu);
     QCOMPARE(key->BackStyle(), SkinKey::sknSolid);
-    QCOMPARE(key->TextColorUp() | key->TextColorDown() | key->TextColorHover() | key->TextColorDisable(), 0u);
+    QCOMPARE(key->TextColorUp() | key->TextColorDown() | key->TextColorHover() |
+                 key->TextColorDisable(),
+             0u);
     QCOMPARE(key->Font(), host.font());
     QVERIFY(!key->ClickContinue() && !key->CheckBox());
     QCOMPARE(key->Value(), SkinKey::sknUnChecked);
@@ -475,7 +488,8 @@ void TestSkinKey::saveAfterLoad()
     stored.WriteProperty(QStringLiteral("Font"), font);
     stored.WriteProperty(QStringLiteral("BackColor"), 0x00336699u);
     stored.WriteProperty(QStringLiteral("TextColorUp"), 0x000000FFu);
-    stored.WriteProperty(QStringLiteral("TextColorDown"), QStringLiteral("65280")); // text that reads as a number
+    stored.WriteProperty(QStringLiteral("TextColorDown"),
+                         QStringLiteral("65280")); // text that reads as a number
     stored.WriteProperty(QStringLiteral("PicUp"), m_pictureFile);
     stored.WriteProperty(QStringLiteral("PicDown"), solid(kDownColor).toImage());
     stored.WriteProperty(QStringLiteral("LongTime"), 1);
@@ -494,10 +508,11 @@ void TestSkinKey::saveAfterLoad()
     PropertyBag saved;
     key->UserControl_WriteProperties(saved);
     QCOMPARE(saved.keys(),
-             QStringList({"Caption", "MousePointer", "MouseIcon", "Picture", "Font", "Enabled",
-                          "BackColor", "BackStyle", "TextColorUp", "TextColorDown",
-                          "TextColorHover", "TextColorDisable", "PicUp", "PicDown", "PicHover",
-                          "PicDisable", "LongTime", "ClickContinue", "CheckBox", "Value",
+             QStringList({"Caption",     "MousePointer",  "MouseIcon",      "Picture",
+                          "Font",        "Enabled",       "BackColor",      "BackStyle",
+                          "TextColorUp", "TextColorDown", "TextColorHover", "TextColorDisable",
+                          "PicUp",       "PicDown",       "PicHover",       "PicDisable",
+                          "LongTime",    "ClickContinue", "CheckBox",       "Value",
                           "MaskPicture", "MaskColor"}));
     QCOMPARE(saved.ReadProperty(QStringLiteral("Caption")).toString(), QStringLiteral("F1"));
     QCOMPARE(saved.ReadProperty(QStringLiteral("Font")).value<QFont>(), font);
@@ -546,16 +561,22 @@ void TestSkinKey::wrongKinds_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("error");
-    QTest::newRow("text for LongTime") << "LongTime" << QVariant("abc") << "LongTime: Type mismatch";
-    QTest::newRow("LongTime beyond 16 bits") << "LongTime" << QVariant(40000) << "LongTime: Overflow";
-    QTest::newRow("text for BackColor") << "BackColor" << QVariant("red") << "BackColor: Type mismatch";
-    QTest::newRow("BackStyle 2") << "BackStyle" << QVariant(2) << "BackStyle: Invalid property value";
-    QTest::newRow("MousePointer 50") << "MousePointer" << QVariant(50) << "MousePointer: Invalid property value";
+    QTest::newRow("text for LongTime")
+        << "LongTime" << QVariant("abc") << "LongTime: Type mismatch";
+    QTest::newRow("LongTime beyond 16 bits")
+        << "LongTime" << QVariant(40000) << "LongTime: Overflow";
+    QTest::newRow("text for BackColor")
+        << "BackColor" << QVariant("red") << "BackColor: Type mismatch";
+    QTest::newRow("BackStyle 2") << "BackStyle" << QVariant(2)
+                                 << "BackStyle: Invalid property value";
+    QTest::newRow("MousePointer 50")
+        << "MousePointer" << QVariant(50) << "MousePointer: Invalid property value";
     QTest::newRow("text for Enabled") << "Enabled" << QVariant("maybe") << "Enabled: Type mismatch";
     QTest::newRow("number for Font") << "Font" << QVariant(12) << "Font: Type mismatch";
     QTest::newRow("number for PicUp") << "PicUp" << QVariant(5) << "PicUp: Type mismatch";
-    QTest::newRow("missing picture file") << "PicDown" << QVariant(m_dir.filePath("missing.png"))
-                                          << "PicDown: File not found: " + m_dir.filePath("missing.png");
+    QTest::newRow("missing picture file")
+        << "PicDown" << QVariant(m_dir.filePath("missing.png"))
+        << "PicDown: File not found: " + m_dir.filePath("missing.png");
 }
 
 void TestSkinKey::wrongKinds()
@@ -564,8 +585,8 @@ void TestSkinKey::wrongKinds()
     QFETCH(QVariant, value);
     QFETCH(QString, error);
     PropertyBag stored;
-    stored.WriteProperty(QStringLiteral("Caption"), QStringLiteral("first"));   // read before
-    stored.WriteProperty(QStringLiteral("MaskColor"), 0x00123456u);             // read last
+    stored.WriteProperty(QStringLiteral("Caption"), QStringLiteral("first")); // read before
+    stored.WriteProperty(QStringLiteral("MaskColor"), 0x00123456u);           // read last
     stored.WriteProperty(name, value);
     QWidget host;
     auto *key = new SkinKey(&host);
@@ -574,7 +595,7 @@ void TestSkinKey::wrongKinds()
     QVERIFY(!key->UserControl_ReadProperties(stored, &message));
     QCOMPARE(message, error);
     QCOMPARE(key->Caption(), QStringLiteral("first")); // what came before stays applied
-    QCOMPARE(key->MaskColor(), 0u);                     // nothing after it is read
+    QCOMPARE(key->MaskColor(), 0u);                    // nothing after it is read
 }
 
 void TestSkinKey::writesNotify()
@@ -822,8 +843,7 @@ void TestSkinKey::maskedArea()
     QVERIFY(rig.key->mask().contains(QPoint(70, 20)));
 
     int hostPresses = 0;
-    struct Counter : QObject
-    {
+    struct Counter : QObject {
         int *count;
         explicit Counter(int *c) : count(c) {}
         bool eventFilter(QObject *, QEvent *e) override
@@ -862,7 +882,7 @@ void TestSkinKey::sizing_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("control");
-    QTest::newRow("56 x 30") << QSize(56, 30) << QSize(56, 30);   // 838.3 x 456.1 twips
+    QTest::newRow("56 x 30") << QSize(56, 30) << QSize(56, 30); // 838.3 x 456.1 twips
     QTest::newRow("100 x 200") << QSize(100, 200) << QSize(99, 197);
 }
 

@@ -11,7 +11,8 @@
 #include <dlfcn.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 using EntryPoint = int (*)();
 
@@ -25,8 +26,8 @@ int usage()
 
 bool isSwitch(const char *arg, char letter)
 {
-    return (arg[0] == '/' || arg[0] == '-') && (arg[1] == letter || arg[1] == letter - 32)
-           && arg[2] == '\0';
+    return (arg[0] == '/' || arg[0] == '-') && (arg[1] == letter || arg[1] == letter - 32) &&
+           arg[2] == '\0';
 }
 
 } // namespace
