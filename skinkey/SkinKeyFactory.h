@@ -69,28 +69,15 @@ typedef struct SkinKeyGuid {
 
 /* The class id of SkinKey, as registered: {0C208B66-FD74-4FEE-AF4C-B1DB56627F5D}. */
 #define SKINKEY_CLSID_TEXT "{0C208B66-FD74-4FEE-AF4C-B1DB56627F5D}"
-#define SKINKEY_CLSID_INIT                                                                         \
-    {                                                                                              \
-        0x0C208B66u, 0xFD74u, 0x4FEEu,                                                             \
-        {                                                                                          \
-            0xAFu, 0x4Cu, 0xB1u, 0xDBu, 0x56u, 0x62u, 0x7Fu, 0x5Du                                 \
-        }                                                                                          \
-    }
+/* clang-format off */
+#define SKINKEY_CLSID_INIT \
+    { 0x0C208B66u, 0xFD74u, 0x4FEEu, { 0xAFu, 0x4Cu, 0xB1u, 0xDBu, 0x56u, 0x62u, 0x7Fu, 0x5Du } }
 /* IUnknown {00000000-0000-0000-C000-000000000046}, IClassFactory {00000001-...}. */
-#define SKINKEY_IID_IUNKNOWN_INIT                                                                  \
-    {                                                                                              \
-        0x00000000u, 0x0000u, 0x0000u,                                                             \
-        {                                                                                          \
-            0xC0u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x46u                                 \
-        }                                                                                          \
-    }
-#define SKINKEY_IID_ICLASSFACTORY_INIT                                                             \
-    {                                                                                              \
-        0x00000001u, 0x0000u, 0x0000u,                                                             \
-        {                                                                                          \
-            0xC0u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x46u                                 \
-        }                                                                                          \
-    }
+#define SKINKEY_IID_IUNKNOWN_INIT \
+    { 0x00000000u, 0x0000u, 0x0000u, { 0xC0u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x46u } }
+#define SKINKEY_IID_ICLASSFACTORY_INIT \
+    { 0x00000001u, 0x0000u, 0x0000u, { 0xC0u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x46u } }
+/* clang-format on */
 
 #define SKINKEY_PROGID "SkinKeyLib.SkinKey"
 
@@ -100,7 +87,8 @@ typedef struct SkinKeyGuid {
  *   AddRef / Release: reference count of the factory (it lives in the library; keep a
  *       server lock or a SkinKey object if the library must stay loaded).
  *   CreateInstance: creates a SkinKey widget; `parent` is the QWidget * that will own it
- *       (may be null); *widget receives the QWidget *. S_OK, E_POINTER, E_OUTOFMEMORY.
+ *       (may be null); *widget receives the QWidget *. S_OK, E_POINTER, or E_FAIL
+ *       when the program has no QApplication.
  *   LockServer: lock != 0 adds a server lock, 0 removes one. S_OK.
  */
 typedef struct SkinKeyClassFactory SkinKeyClassFactory;
