@@ -171,7 +171,8 @@ bool validPointer(qint16 pointer)
     return (pointer >= 0 && pointer <= 15) || pointer == kCustomPointer;
 }
 
-// --- Conversions of stored values; each fails like the runtime's own conversion.
+// --- Conversions of stored values; each fails like the runtime's own conversion, with
+// its message in `fault`.
 
 const char *const kTypeMismatch = "Type mismatch";
 const char *const kOverflow = "Overflow";
@@ -199,8 +200,14 @@ bool isNumber(const QVariant &v)
     }
 }
 
+bool fail(QString *fault, const char *why)
+{
+    *fault = QLatin1String(why);
+    return false;
+}
+
 // A whole number in [min, max]; text must read as a number; fractions round to even.
-bool toWhole(const QVariant &v, qint64 min, qint64 max, qint64 *out, const char **fault)
+bool toWhole(const QVariant &v, qint64 min, qint64 max, qint64 *out, QString *fault)
 {
     double number = 0;
     if (v.typeId() == QMetaType::Bool) {
@@ -210,24 +217,19 @@ bool toWhole(const QVariant &v, qint64 min, qint64 max, qint64 *out, const char 
     } else if (v.typeId() == QMetaType::QString) {
         bool ok = false;
         number = v.toString().trimmed().toDouble(&ok);
-        if (!ok) {
-            *fault = kTypeMismatch;
-            return false;
-        }
+        if (!ok)
+            return fail(fault, kTypeMismatch);
     } else {
-        *fault = kTypeMismatch;
-        return false;
+        return fail(fault, kTypeMismatch);
     }
     number = std::nearbyint(number);
-    if (!std::isfinite(number) || number < min || number > max) {
-        *fault = kOverflow;
-        return false;
-    }
+    if (!std::isfinite(number) || number < min || number > max)
+        return fail(fault, kOverflow);
     *out = static_cast<qint64>(number);
     return true;
 }
 
-bool toBoolean(const QVariant &v, bool *out, const char **fault)
+bool toBoolean(const QVariant &v, bool *out, QString *fault)
 {
     if (v.typeId() == QMetaType::Bool) {
         *out = v.toBool();
@@ -235,24 +237,22 @@ bool toBoolean(const QVariant &v, bool *out, const char **fault)
     }
     if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString().trimmed();
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-            *out = true;
-            return true;
-        }
-        if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-            *out = false;
-            return true;
+        for (const bool flag : {true, false}) {
+            if (text.compare(QLatin1String(flag ? "True" : "False"), Qt::CaseInsensitive) == 0) {
+                *out = flag;
+                return true;
+            }
         }
     }
     qint64 number = 0;
-    if (!toWhole(v, std::numeric_limits<qint64>::min() / 2, std::numeric_limits<qint64>::max() / 2,
-                 &number, fault))
+    const qint64 limit = std::numeric_limits<qint64>::max() / 2;
+    if (!toWhole(v, -limit, limit, &number, fault))
         return false;
     *out = number != 0;
     return true;
 }
 
-bool toColor(const QVariant &v, quint32 *out, const char **fault)
+bool toColor(const QVariant &v, quint32 *out, QString *fault)
 {
     qint64 number = 0;
     if (!toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max(),
@@ -262,53 +262,42 @@ bool toColor(const QVariant &v, quint32 *out, const char **fault)
     return true;
 }
 
-bool toText(const QVariant &v, QString *out, const char **fault)
+bool toText(const QVariant &v, QString *out, QString *fault)
 {
     if (!v.isValid()) {
         out->clear();
         return true;
     }
-    if (v.typeId() == QMetaType::QString || isNumber(v) || v.typeId() == QMetaType::Bool) {
-        *out = v.toString();
-        return true;
-    }
-    *fault = kTypeMismatch;
-    return false;
+    if (v.typeId() != QMetaType::QString && !isNumber(v) && v.typeId() != QMetaType::Bool)
+        return fail(fault, kTypeMismatch);
+    *out = v.toString();
+    return true;
 }
 
 // A stored picture: a picture, an image, a file name, or nothing (none).
-bool toPicture(const QVariant &v, QPixmap *out, const char **fault, QString *error)
+bool toPicture(const QVariant &v, QPixmap *out, QString *fault)
 {
-    if (!v.isValid()) {
-        *out = QPixmap();
+    *out = QPixmap();
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
         return true;
-    }
-    if (v.typeId() == QMetaType::QPixmap) {
+    case QMetaType::QPixmap:
         *out = v.value<QPixmap>();
         return true;
-    }
-    if (v.typeId() == QMetaType::QImage) {
+    case QMetaType::QImage:
         *out = QPixmap::fromImage(v.value<QImage>());
         return true;
-    }
-    if (v.typeId() == QMetaType::QString) {
-        const QString file = v.toString();
-        if (file.isEmpty()) {
-            *out = QPixmap();
+    case QMetaType::QString:
+        if (v.toString().isEmpty())
             return true;
-        }
-        *out = SkinKey::LoadPicture(file, error);
-        if (out->isNull()) {
-            *fault = nullptr; // LoadPicture said why
-            return false;
-        }
-        return true;
+        *out = SkinKey::LoadPicture(v.toString(), fault);
+        return !out->isNull();
+    default:
+        return fail(fault, kTypeMismatch);
     }
-    *fault = kTypeMismatch;
-    return false;
 }
 
-bool toFont(const QVariant &v, QFont *out, const char **fault)
+bool toFont(const QVariant &v, QFont *out, QString *fault)
 {
     if (v.typeId() == QMetaType::QFont) {
         *out = v.value<QFont>();
@@ -316,8 +305,7 @@ bool toFont(const QVariant &v, QFont *out, const char **fault)
     }
     if (v.typeId() == QMetaType::QString && out->fromString(v.toString()))
         return true;
-    *fault = kTypeMismatch;
-    return false;
+    return fail(fault, kTypeMismatch);
 }
 
 QVariant pictureValue(const QPixmap &picture)
@@ -452,68 +440,23 @@ bool SkinKey::UserControl_ReadProperties(const PropertyBag &bag, QString *error)
 bool SkinKey::readProperty(const PropertyBag &bag, int key, QString *error)
 {
     const QVariant v = bag.ReadProperty(QLatin1String(kKeyNames[key]), keyDefault(key, this));
-    const char *fault = kTypeMismatch;
-    QString pictureError;
+    QString fault;
     bool ok = false;
-    qint64 whole = 0;
-    QPixmap picture;
     switch (key) {
-    case kCaption: {
-        QString text;
-        ok = toText(v, &text, &fault);
-        if (ok) {
-            lblCaption->setText(text);
-            lblCaption->adjustSize();
-        }
+    case kCaption:
+    case kFont:
+        ok = applyStoredCaption(key, v, &fault);
         break;
-    }
     case kMousePointer:
-        ok = toWhole(v, -32768, 32767, &whole, &fault);
-        if (ok && !(ok = setSurfacePointer(static_cast<qint16>(whole))))
-            fault = kInvalidValue;
-        break;
-    case kFont: {
-        QFont font = ambientFont(this);
-        ok = toFont(v, &font, &fault);
-        if (ok) {
-            lblCaption->setFont(font);
-            lblCaption->adjustSize();
-        }
-        break;
-    }
-    case kEnabled: {
-        bool enabled = true;
-        ok = toBoolean(v, &enabled, &fault);
-        if (ok)
-            QWidget::setEnabled(enabled);
-        break;
-    }
-    case kBackColor:
-    case kTextColorUp:
-    case kTextColorDown:
-    case kTextColorHover:
-    case kTextColorDisable:
-    case kMaskColor: {
-        quint32 color = 0;
-        ok = toColor(v, &color, &fault);
-        if (!ok)
-            break;
-        quint32 *const fields[] = {&m_BackColor,      &m_TextColorUp,      &m_TextColorDown,
-                                   &m_TextColorHover, &m_TextColorDisable, &m_MaskColor};
-        const int slot = key == kBackColor ? 0 : key == kMaskColor ? 5 : key - kTextColorUp + 1;
-        *fields[slot] = color;
-        if (key == kBackColor)
-            update();
-        if (key == kMaskColor)
-            updateMask();
-        break;
-    }
     case kBackStyle:
-        ok = toWhole(v, -32768, 32767, &whole, &fault);
-        if (ok && !(ok = whole == sknTransparent || whole == sknSolid))
-            fault = kInvalidValue;
-        if (ok)
-            setSurfaceBackStyle(static_cast<EnumBorderStyle>(whole));
+    case kLongTime:
+    case kValue:
+        ok = applyStoredNumber(key, v, &fault);
+        break;
+    case kEnabled:
+    case kClickContinue:
+    case kCheckBox:
+        ok = applyStoredFlag(key, v, &fault);
         break;
     case kMouseIcon:
     case kPicture:
@@ -522,60 +465,137 @@ bool SkinKey::readProperty(const PropertyBag &bag, int key, QString *error)
     case kPicHover:
     case kPicDisable:
     case kMaskPicture:
-        ok = toPicture(v, &picture, &fault, &pictureError);
-        if (!ok)
-            break;
-        switch (key) {
-        case kMouseIcon:
-            m_MouseIcon = picture;
-            applyMousePointer();
-            break;
-        case kPicture:
-            setSurfacePicture(picture);
-            break;
-        case kPicUp:
-            m_PicUp = picture;
-            break;
-        case kPicDown:
-            m_PicDown = picture;
-            break;
-        case kPicHover:
-            m_PicHover = picture;
-            break;
-        case kPicDisable:
-            m_PicDisable = picture;
-            break;
-        default:
-            m_MaskPicture = picture;
-            updateMask();
-            break;
-        }
-        break;
-    case kLongTime:
-        ok = toWhole(v, -32768, 32767, &whole, &fault);
-        if (ok)
-            m_LongTime = static_cast<qint16>(whole);
-        break;
-    case kClickContinue:
-        ok = toBoolean(v, &m_ClickContinue, &fault);
-        break;
-    case kCheckBox:
-        ok = toBoolean(v, &m_CheckBox, &fault);
-        break;
-    case kValue:
-        ok = toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-                     &whole, &fault);
-        if (ok)
-            m_Value = static_cast<EnumCheckBoxState>(whole);
+        ok = applyStoredPicture(key, v, &fault);
         break;
     default:
+        ok = applyStoredColor(key, v, &fault);
         break;
     }
-    if (!ok && error) {
-        *error = QStringLiteral("%1: %2").arg(QLatin1String(kKeyNames[key]),
-                                              fault ? QLatin1String(fault) : pictureError);
-    }
+    if (!ok && error)
+        *error = QStringLiteral("%1: %2").arg(QLatin1String(kKeyNames[key]), fault);
     return ok;
+}
+
+bool SkinKey::applyStoredCaption(int key, const QVariant &v, QString *fault)
+{
+    if (key == kCaption) {
+        QString text;
+        if (!toText(v, &text, fault))
+            return false;
+        lblCaption->setText(text);
+    } else {
+        QFont font = ambientFont(this);
+        if (!toFont(v, &font, fault))
+            return false;
+        lblCaption->setFont(font);
+    }
+    lblCaption->adjustSize();
+    return true;
+}
+
+bool SkinKey::applyStoredNumber(int key, const QVariant &v, QString *fault)
+{
+    qint64 number = 0;
+    if (key == kValue) {
+        if (!toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+                     &number, fault))
+            return false;
+        m_Value = static_cast<EnumCheckBoxState>(number);
+        return true;
+    }
+    if (!toWhole(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), &number,
+                 fault))
+        return false;
+    const auto value = static_cast<qint16>(number);
+    switch (key) {
+    case kMousePointer:
+        return setSurfacePointer(value) || fail(fault, kInvalidValue);
+    case kBackStyle:
+        if (value != sknTransparent && value != sknSolid)
+            return fail(fault, kInvalidValue);
+        setSurfaceBackStyle(static_cast<EnumBorderStyle>(value));
+        return true;
+    default:
+        m_LongTime = value;
+        return true;
+    }
+}
+
+bool SkinKey::applyStoredFlag(int key, const QVariant &v, QString *fault)
+{
+    bool flag = false;
+    if (!toBoolean(v, &flag, fault))
+        return false;
+    if (key == kEnabled)
+        QWidget::setEnabled(flag); // the surface itself: nothing is drawn here
+    else if (key == kClickContinue)
+        m_ClickContinue = flag;
+    else
+        m_CheckBox = flag;
+    return true;
+}
+
+bool SkinKey::applyStoredPicture(int key, const QVariant &v, QString *fault)
+{
+    QPixmap picture;
+    if (!toPicture(v, &picture, fault))
+        return false;
+    switch (key) {
+    case kMouseIcon:
+        m_MouseIcon = picture;
+        applyMousePointer();
+        break;
+    case kPicture:
+        setSurfacePicture(picture);
+        break;
+    case kPicUp:
+        m_PicUp = picture;
+        break;
+    case kPicDown:
+        m_PicDown = picture;
+        break;
+    case kPicHover:
+        m_PicHover = picture;
+        break;
+    case kPicDisable:
+        m_PicDisable = picture;
+        break;
+    default:
+        m_MaskPicture = picture;
+        updateMask();
+        break;
+    }
+    return true;
+}
+
+bool SkinKey::applyStoredColor(int key, const QVariant &v, QString *fault)
+{
+    quint32 color = 0;
+    if (!toColor(v, &color, fault))
+        return false;
+    switch (key) {
+    case kBackColor:
+        m_BackColor = color;
+        update();
+        break;
+    case kTextColorUp:
+        m_TextColorUp = color;
+        break;
+    case kTextColorDown:
+        m_TextColorDown = color;
+        break;
+    case kTextColorHover:
+        m_TextColorHover = color;
+        break;
+    case kTextColorDisable:
+        m_TextColorDisable = color;
+        break;
+    default:
+        m_MaskColor = color;
+        updateMask();
+        break;
+    }
+    return true;
 }
 
 void SkinKey::UserControl_WriteProperties(PropertyBag &bag) const
