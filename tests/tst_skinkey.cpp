@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 namespace
 {
 
@@ -308,6 +310,11 @@ void TestSkinKey::hostErrors_data()
     QTest::newRow("library missing") << QStringLiteral(SKINKEY_CLSID_TEXT)
                                      << m_dir.filePath(QStringLiteral("gone/libSkinKey.so"))
                                      << SkinKeyHost::Status::LibraryMissing;
+    Dl_info qtCore{};
+    QVERIFY(dladdr(reinterpret_cast<void *>(&qVersion), &qtCore));
+    QTest::newRow("not a control library")
+        << QStringLiteral(SKINKEY_CLSID_TEXT) << QString::fromLocal8Bit(qtCore.dli_fname)
+        << SkinKeyHost::Status::NoEntryPoint;
     QTest::newRow("wrong class") << QStringLiteral("{11111111-2222-3333-4444-555555555555}") << real
                                  << SkinKeyHost::Status::WrongClass;
 }
