@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
