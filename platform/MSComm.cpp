@@ -148,9 +148,12 @@ int MSComm::InBufferCount()
 
 void MSComm::setInBufferCount(int count)
 {
-    requireOpen();
     if (count != 0)
         fail(comInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    // A closed port holds no input to throw away; a lost one still reports the loss.
+    if (!mbLost && !mPort->isOpen())
+        return;
+    requireOpen();
     fetchWaiting();
     mPort->clear(QSerialPort::Input);
     mPort->readAll();

@@ -65,7 +65,7 @@ public:
 
     /// Bytes received and not yet read, including those that arrived since the last look.
     int InBufferCount();
-    /// Only 0 is accepted: throws away all waiting input.
+    /// Only 0 is accepted: throws away all waiting input (nothing to do on a closed port).
     void setInBufferCount(int count);
 
     /// The next InputLen waiting bytes (all of them when InputLen is 0); empty when none.
