@@ -11,8 +11,8 @@ quint8 ReplyByte(const QByteArray &reply, int i)
 
 qint32 JoinNibbles(const QByteArray &data, int pos)
 {
-    return ReplyByte(data, pos) * 4096 + ReplyByte(data, pos + 1) * 256
-           + ReplyByte(data, pos + 2) * 16 + ReplyByte(data, pos + 3);
+    return ReplyByte(data, pos) * 4096 + ReplyByte(data, pos + 1) * 256 +
+           ReplyByte(data, pos + 2) * 16 + ReplyByte(data, pos + 3);
 }
 
 qint32 DecodeLogWord(const QByteArray &data, int pos)
@@ -22,8 +22,8 @@ qint32 DecodeLogWord(const QByteArray &data, int pos)
 
 qint32 DecodeLogCount(const QByteArray &reply)
 {
-    return ReplyByte(reply, 4) * 4096 + ReplyByte(reply, 5) * 256 + ReplyByte(reply, 2) * 16
-           + ReplyByte(reply, 3);
+    return ReplyByte(reply, 4) * 4096 + ReplyByte(reply, 5) * 256 + ReplyByte(reply, 2) * 16 +
+           ReplyByte(reply, 3);
 }
 
 int InputCount(qint32 model)

@@ -10,7 +10,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 constexpr int kReplyWindowMs = 240; // how long a reply is collected
 constexpr int kPollPauseMs = 2;     // pause between looks at the input
@@ -320,8 +321,8 @@ void clsComm::ReqMeasure()
     const quint8 head = ReplyByte(reply, 0);
     const quint8 code = ReplyByte(reply, 1);
     const quint8 last = ReplyByte(reply, reply.size() - 1);
-    if (code != RspMeasure || head != RspHead || last != FrameEnd
-        || reply.size() < MeasureReplyLength(mnModel))
+    if (code != RspMeasure || head != RspHead || last != FrameEnd ||
+        reply.size() < MeasureReplyLength(mnModel))
         return;
     acceptReply();
     mnRawT1 = JoinNibbles(reply, 2);

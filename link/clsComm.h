@@ -18,7 +18,7 @@ class QTimer;
 class clsComm : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit clsComm(QObject *parent = nullptr);
     ~clsComm() override;
 
@@ -63,13 +63,13 @@ public:
     void AddKey(quint8 key);
     void ClearSemaphore();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     /// End of every tick, also when it did nothing or failed.
     void Updated();
     /// One stored record of a log download; stoped marks the end of the download.
     void LogInfoUpdated(int idx, const QByteArray &rData, bool stoped);
 
-protected:
+  protected:
     // The exchange steps and the state the log download builds on.
     QByteArray ReceiveFrame();
     QByteArray SendCommand(quint8 cmd);
@@ -92,7 +92,7 @@ protected:
     qint32 mnLogCount = 0;
     QPointer<QTimer> objTimer;
 
-private:
+  private:
     void objTimer_Timer();
     void ProcessTick();
     void keepPortOpen();

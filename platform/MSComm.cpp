@@ -240,9 +240,9 @@ void MSComm::applyLineSettings()
         flow = QSerialPort::SoftwareControl;
     else if (mnHandshaking == comRTS || mnHandshaking == comRTSXOnXOff)
         flow = QSerialPort::HardwareControl;
-    const bool ok = mPort->setBaudRate(s.baud) && mPort->setParity(s.parity)
-                    && mPort->setDataBits(s.dataBits) && mPort->setStopBits(s.stopBits)
-                    && mPort->setFlowControl(flow);
+    const bool ok = mPort->setBaudRate(s.baud) && mPort->setParity(s.parity) &&
+                    mPort->setDataBits(s.dataBits) && mPort->setStopBits(s.stopBits) &&
+                    mPort->setFlowControl(flow);
     if (!ok) {
         const QString why = mPort->errorString();
         mPort->clearError();

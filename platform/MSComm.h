@@ -26,18 +26,18 @@ class QSerialPort;
 
 class MSCommError : public std::runtime_error
 {
-public:
+  public:
     MSCommError(int number, const QString &description);
     int number() const { return mnNumber; }
 
-private:
+  private:
     int mnNumber;
 };
 
 class MSComm : public QObject
 {
     Q_OBJECT
-public:
+  public:
     enum ErrorNumber {
         comInvalidPropertyValue = 380,
         comPortOpen = 8000,
@@ -109,7 +109,7 @@ public:
     int SThreshold() const { return mnSThreshold; }
     void setSThreshold(int n) { mnSThreshold = n; }
 
-private:
+  private:
     struct LineSettings;
     static bool parseSettings(const QString &text, LineSettings &out);
     void applyLineSettings();

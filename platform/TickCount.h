@@ -8,4 +8,7 @@
 quint32 GetTickCount();
 
 /// Milliseconds from start to now, right across a wrap of the 32-bit count.
-inline quint32 TickDiff(quint32 now, quint32 start) { return now - start; }
+inline quint32 TickDiff(quint32 now, quint32 start)
+{
+    return now - start;
+}

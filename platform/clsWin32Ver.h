@@ -6,7 +6,7 @@
 
 class clsWin32Ver
 {
-public:
+  public:
     static constexpr quint32 VER_PLATFORM_WIN32s = 0;
     static constexpr quint32 VER_PLATFORM_WIN32_WINDOWS = 1;
     static constexpr quint32 VER_PLATFORM_WIN32_NT = 2;
@@ -17,6 +17,6 @@ public:
     bool IsWin9x() const { return mnPlatformId == VER_PLATFORM_WIN32_WINDOWS; }
     quint32 PlatformId() const { return mnPlatformId; }
 
-private:
+  private:
     quint32 mnPlatformId = 0;
 };

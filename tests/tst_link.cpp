@@ -18,7 +18,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int kPort = 3;
 
@@ -96,7 +97,7 @@ struct Rig {
 // gives, or walks away in the middle of a reply.
 class PtyPeer
 {
-public:
+  public:
     using Answer = std::function<QByteArray(const QByteArray &request)>;
 
     PtyPeer(int port, Answer answer) : m_answer(std::move(answer))
@@ -146,7 +147,7 @@ public:
         }
     }
 
-private:
+  private:
     void send(const QByteArray &bytes)
     {
         if (m_master >= 0 && !bytes.isEmpty())
@@ -194,7 +195,7 @@ QByteArray measureReply(int length)
 class TestLink : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { qunsetenv("VK510_PORTS"); }
 
     void modelQuery_data();
@@ -271,8 +272,8 @@ void TestLink::liveReadings()
 {
     QFETCH(int, model);
     QFETCH(QStringList, readings);
-    MeterSimulator sim({"--model", "3", "--t1", "100", "--t2", "200", "--t3", "300", "--t4",
-                        "400", "--room", "500"});
+    MeterSimulator sim({"--model", "3", "--t1", "100", "--t2", "200", "--t3", "300", "--t4", "400",
+                        "--room", "500"});
     QVERIFY(sim.start(kPort));
     Rig rig;
     QCOMPARE(rig.link.T1(), QStringLiteral("0.0"));
@@ -284,8 +285,8 @@ void TestLink::liveReadings()
     };
     QCOMPARE(shown(), (QStringList{"10.0", "20.0", "30.0", "40.0", "50.0"}));
 
-    for (const char *line : {"set t1 2620", "set t2 -100", "set t3 open", "set t4 5",
-                             "set room 700"})
+    for (const char *line :
+         {"set t1 2620", "set t2 -100", "set t3 open", "set t4 5", "set room 700"})
         QVERIFY(sim.command(QString::fromLatin1(line)));
     QVERIFY(sim.command(QStringLiteral("set model %1").arg(model)));
     QVERIFY(rig.connectMeter());
@@ -428,12 +429,11 @@ void TestLink::replies_data()
                                  << true << false;
     QTest::newRow("model reply, code not looked at")
         << model << hex("FC 55 02 F3") << hex("FC 55 02 F3") << true << true << false;
-    QTest::newRow("end byte alone") << model << hex("F3") << hex("F3") << false << false
-                                    << false;
+    QTest::newRow("end byte alone") << model << hex("F3") << hex("F3") << false << false << false;
     QTest::newRow("model reply without the model byte")
         << model << hex("FC F3") << hex("FC F3") << true << true << true;
-    QTest::newRow("no end byte") << model << hex("FC 10 02") << hex("FC 10 02 00") << false
-                                 << true << false;
+    QTest::newRow("no end byte") << model << hex("FC 10 02") << hex("FC 10 02 00") << false << true
+                                 << false;
     for (int length : {19, 22, 23}) {
         const QByteArray r = measureReply(length);
         QTest::addRow("VK514 live reply of %d bytes", length)
@@ -443,8 +443,7 @@ void TestLink::replies_data()
         << live << hex("FC 12") + measureReply(23).mid(2) << hex("FC 12") + measureReply(23).mid(2)
         << false << true << false;
     const QByteArray full(129, '\x01');
-    QTest::newRow("129 bytes without end")
-        << live << full << full + '\0' << false << true << false;
+    QTest::newRow("129 bytes without end") << live << full << full + '\0' << false << true << false;
     QTest::newRow("longer than the receive buffer")
         << live << QByteArray(130, '\x01') << QByteArray(129, '\x01') << false << true << true;
     QByteArray lcd = hex("FC 12") + QByteArray(27, '\x0F') + char(FrameEnd);
@@ -464,9 +463,8 @@ void TestLink::replies()
     const QByteArray request = mode == lmInit       ? hex("EC 80 F3")
                                : mode == lmRealTime ? hex("EC D0 F3")
                                                     : hex("EC 86 F3");
-    PtyPeer peer(kPort, [&](const QByteArray &r) {
-        return r == request ? reply : hex("FC 10 03 F3");
-    });
+    PtyPeer peer(kPort,
+                 [&](const QByteArray &r) { return r == request ? reply : hex("FC 10 03 F3"); });
     QVERIFY(peer.isOpen());
     Rig rig;
     if (mode != lmInit) {

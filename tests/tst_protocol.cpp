@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QByteArray hex(const char *text)
 {
@@ -19,7 +20,7 @@ QByteArray hex(const char *text)
 class TestProtocol : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void requestFrames_data();
     void requestFrames();
     void logDataRequest_data();

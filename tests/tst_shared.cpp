@@ -16,14 +16,15 @@
 
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 qint64 cpuMicroseconds()
 {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
-    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec
-           + r.ru_stime.tv_usec;
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000LL + r.ru_utime.tv_usec +
+           r.ru_stime.tv_usec;
 }
 
 // What the real box looked like when it came up.
@@ -66,7 +67,7 @@ void answerNextBox(SeenBox *seen, QMessageBox::StandardButton press)
 class TestShared : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void cleanup() { SetMsgHandler({}); }
 
     void handlerGetsTitleAndStyle_data();
@@ -121,9 +122,8 @@ void TestShared::setMsgHandlerReturnsPrevious()
 {
     const MsgHandler first = [](const QString &, int, const QString &) { return vbYes; };
     QVERIFY(!SetMsgHandler(first));
-    const MsgHandler previous = SetMsgHandler([](const QString &, int, const QString &) {
-        return vbCancel;
-    });
+    const MsgHandler previous =
+        SetMsgHandler([](const QString &, int, const QString &) { return vbCancel; });
     QVERIFY(previous);
     QCOMPARE(previous(QString(), 0, QString()), vbYes);
     QCOMPARE(ShowMsg(QStringLiteral("Do you want to save changes?"), 35), vbCancel);
@@ -140,25 +140,23 @@ void TestShared::realBox_data()
     const int ok = QMessageBox::Ok, yes = QMessageBox::Yes, no = QMessageBox::No,
               cancel = QMessageBox::Cancel, esc = QMessageBox::NoButton;
     QTest::newRow("16 stop") << 16 << ok << int(QMessageBox::Critical) << ok << ok << vbOK;
-    QTest::newRow("35 Yes") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes
-                            << yes << vbYes;
-    QTest::newRow("35 No") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes
-                           << no << vbNo;
-    QTest::newRow("35 Cancel") << 35 << (yes | no | cancel) << int(QMessageBox::Question)
-                               << yes << cancel << vbCancel;
-    QTest::newRow("35 Esc") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes
-                            << esc << vbCancel;
+    QTest::newRow("35 Yes") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes << yes
+                            << vbYes;
+    QTest::newRow("35 No") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes << no
+                           << vbNo;
+    QTest::newRow("35 Cancel") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes
+                               << cancel << vbCancel;
+    QTest::newRow("35 Esc") << 35 << (yes | no | cancel) << int(QMessageBox::Question) << yes << esc
+                            << vbCancel;
     QTest::newRow("36 Yes") << 36 << (yes | no) << int(QMessageBox::Question) << yes << yes
                             << vbYes;
-    QTest::newRow("36 Esc") << 36 << (yes | no) << int(QMessageBox::Question) << yes << esc
-                            << vbNo;
-    QTest::newRow("48 exclamation")
-        << 48 << ok << int(QMessageBox::Warning) << ok << ok << vbOK;
+    QTest::newRow("36 Esc") << 36 << (yes | no) << int(QMessageBox::Question) << yes << esc << vbNo;
+    QTest::newRow("48 exclamation") << 48 << ok << int(QMessageBox::Warning) << ok << ok << vbOK;
     QTest::newRow("64 information")
         << 64 << ok << int(QMessageBox::Information) << ok << esc << vbOK;
     QTest::newRow("Yes/No, second default")
-        << (vbYesNo + vbQuestion + vbDefaultButton2) << (yes | no)
-        << int(QMessageBox::Question) << no << yes << vbYes;
+        << (vbYesNo + vbQuestion + vbDefaultButton2) << (yes | no) << int(QMessageBox::Question)
+        << no << yes << vbYes;
 }
 
 void TestShared::realBox()
@@ -240,7 +238,8 @@ void TestShared::delaySleeps()
     const qint64 before = cpuMicroseconds();
     Delay(500);
     const qint64 used = cpuMicroseconds() - before;
-    QVERIFY2(used < 100000, qPrintable(QStringLiteral("a 500 ms wait used %1 us of CPU").arg(used)));
+    QVERIFY2(used < 100000,
+             qPrintable(QStringLiteral("a 500 ms wait used %1 us of CPU").arg(used)));
 }
 
 void TestShared::nestedDelays()
