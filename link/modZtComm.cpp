@@ -1,0 +1,404 @@
+#include "link/modZtComm.h"
+
+#include "link/modSettings.h"
+
+#include <QRegularExpression>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+const QString MarkOfl = QStringLiteral("OFL");
+const QString MarkNegOfl = QStringLiteral(" -OFL");
+const QString MarkOpen = QStringLiteral("OPEN");
+
+const std::array<ThRange, 4> ThRangeTable = {{
+    {24980, -3280}, // K
+    {21920, -3460}, // J
+    {18320, -2380}, // E
+    {7520, -4180},  // T
+}};
+
+QString sRangeHigh;
+QString sRangeLow;
+
+struct LcdState LcdState;
+MeterData RawData;
+MeterData ConvData;
+
+const std::array<LcdWord, 34> LcdWordTable = {{
+    {0x733C, "OFL_"}, {0x7400, "SURE"}, {0x7410, "APO_"}, {0x7420, "INTV"}, {0x7430, "TIME"},
+    {0x7440, "REST"}, {0x7450, "FULL"}, {0x7460, "CAL_"}, {0x7470, "DONT"}, {0x7480, "REFJ"},
+    {0x7490, "_IN_"}, {0x74A0, "OUT_"}, {0x74B0, "ON__"}, {0x74C0, "OFF_"}, {0x74D0, "USER"},
+    {0x74E0, "ABUS"}, {0x74F0, "MENU"}, {0x7500, "OFST"}, {0x7510, "GAIN"}, {0x7520, "__NO"},
+    {0x7530, "SHRT"}, {0x7540, "DATA"}, {0x7550, "    "}, {0x7560, "_600"}, {0x7570, "__LO"},
+    {0x7580, "BAT_"}, {0x7590, "ERR_"}, {0x75A0, "CLR_"}, {0x75B0, "DATE"}, {0x75C0, "UNIT"},
+    {0x75D0, "YEAR"}, {0x75E0, "MMDD"}, {0x75F0, "A:d"},  {0x7FFF, "----"},
+}};
+
+namespace
+{
+
+constexpr int DisplayReplyLength = 30;
+constexpr int LogRecordLength = 19;
+constexpr int RawOpen = 0x7FFF;
+
+// Display reply bytes of the minus signs and decimal points; the bit of section k is
+// 0x10 >> k.
+constexpr int MinusByte = 10;
+constexpr int DotByte = 11;
+constexpr int FirstSectionByte = 13;
+
+struct LcdFlagBit {
+    bool LcdState::*flag;
+    int byte;
+    quint8 bit;
+};
+
+// Every legend flag with the reply byte and bit that lights it.
+const LcdFlagBit LcdFlagBits[] = {
+    {&LcdState::Enter, 2, 0x01},  {&LcdState::Down, 2, 0x02},    {&LcdState::Up, 2, 0x04},
+    {&LcdState::Left, 2, 0x08},   {&LcdState::USB, 3, 0x01},     {&LcdState::Recall, 3, 0x02},
+    {&LcdState::Memory, 3, 0x04}, {&LcdState::Battery, 3, 0x08}, {&LcdState::Type, 4, 0x10},
+    {&LcdState::TypeK, 4, 0x08},  {&LcdState::TypeJ, 4, 0x04},   {&LcdState::TypeE, 4, 0x02},
+    {&LcdState::TypeT, 4, 0x01},  {&LcdState::Setup, 5, 0x01},   {&LcdState::Offset, 5, 0x02},
+    {&LcdState::Log, 5, 0x04},    {&LcdState::Hold, 5, 0x08},    {&LcdState::Backlight, 5, 0x10},
+    {&LcdState::Avg, 6, 0x01},    {&LcdState::Min, 6, 0x02},     {&LcdState::Max, 6, 0x04},
+    {&LcdState::Rel, 6, 0x08},    {&LcdState::ThFar, 7, 0x02},   {&LcdState::ThKel, 7, 0x04},
+    {&LcdState::ThCel, 7, 0x01},  {&LcdState::Sec1T1, 8, 0x10},  {&LcdState::Sec2T, 8, 0x08},
+    {&LcdState::Sec2T2, 8, 0x04}, {&LcdState::Sec2T3, 8, 0x02},  {&LcdState::Sec2T4, 8, 0x01},
+    {&LcdState::Sec3T1, 9, 0x20}, {&LcdState::Sec3Bar, 9, 0x10}, {&LcdState::Sec3T, 9, 0x08},
+    {&LcdState::Sec3T2, 9, 0x04}, {&LcdState::Sec3T3, 9, 0x02},  {&LcdState::Sec3T4, 9, 0x01},
+    {&LcdState::HM, 12, 0x02},    {&LcdState::MS, 12, 0x01},     {&LcdState::Sec4Col, 12, 0x04},
+};
+
+quint8 ByteAt(const QByteArray &bytes, int i)
+{
+    return static_cast<quint8>(bytes.at(i));
+}
+
+/// Reads a numeric text as single precision; false when it is not numeric or does not fit.
+bool ReadSingle(const QString &s, float &value)
+{
+    if (!IsNumericText(s))
+        return false;
+    const double d = s.trimmed().toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+        return false;
+    value = static_cast<float>(d);
+    return true;
+}
+
+/// A single-precision value as text with at most 7 significant digits and no trailing
+/// zeros ("127.7778", "24", "1E-05").
+QString SingleText(float f)
+{
+    if (f == 0.0f)
+        return QStringLiteral("0");
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
+    return QString::fromLatin1(buf);
+}
+
+/// A value formatted "#0.0": rounded half away from zero on its 15-significant-digit
+/// decimal form, at least one digit before the point; a zero result has no sign.
+QString FormatFixed1(double v)
+{
+    const double a = std::fabs(v);
+    if (!std::isfinite(v) || a >= 1e15)
+        return QString::number(v, 'f', 1);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", a); // d.dddddddddddddde±XX
+    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    const int keep = exponent + 2; // digits of |v| × 10 before its point
+    long long tenths = 0;
+    if (keep > 0)
+        tenths = std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
+    if (keep >= 0 && keep < static_cast<int>(digits.size()) &&
+        digits[static_cast<std::size_t>(keep)] >= '5')
+        ++tenths;
+    const QString sign = (v < 0 && tenths != 0) ? QStringLiteral("-") : QString();
+    return sign + QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
+}
+
+QString LimitText(qint32 tenths)
+{
+    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
+    return sign + QString::number(std::abs(tenths) / 10) + QLatin1Char('.') +
+           QString::number(std::abs(tenths) % 10);
+}
+
+void DecodeSection(const QByteArray &reply, int k)
+{
+    LcdSection &sec = LcdState.Sec[k];
+    const quint8 bit = static_cast<quint8>(0x10 >> k);
+    sec.Minus = (ByteAt(reply, MinusByte) & bit) != 0;
+    sec.Dot = (ByteAt(reply, DotByte) & bit) != 0;
+    const int first = FirstSectionByte + 4 * (k - 1);
+    const QString text = GetLcdText(ByteAt(reply, first), ByteAt(reply, first + 1),
+                                    ByteAt(reply, first + 2), ByteAt(reply, first + 3));
+    sec.Digits = text.left(4).leftJustified(4, QLatin1Char(' '));
+    sec.Text = sec.Minus ? QStringLiteral("-") + sec.Digits : sec.Digits;
+}
+
+/// The mark that an out-of-range numeric text becomes, or the text itself.
+QString RangeMark(const QString &a)
+{
+    float value = 0.0f;
+    float limit = 0.0f;
+    if (!ReadSingle(a, value))
+        return a;
+    if (ReadSingle(sRangeHigh, limit) && value >= limit)
+        return MarkOfl;
+    if (ReadSingle(sRangeLow, limit) && value <= limit)
+        return MarkNegOfl;
+    return a;
+}
+
+} // namespace
+
+// --- Reply decoding ---------------------------------------------------------------------
+
+qint32 NibbleToValue(quint8 a, quint8 b, quint8 c, quint8 d)
+{
+    return a * 4096 + b * 256 + c * 16 + d;
+}
+
+QString GetLcdText(quint8 d1, quint8 d2, quint8 d3, quint8 d4)
+{
+    const qint32 value = NibbleToValue(d1, d2, d3, d4);
+    for (const LcdWord &w : LcdWordTable) {
+        if (w.Value == value)
+            return QString::fromLatin1(w.Word);
+    }
+    QString text;
+    for (const quint8 d : {d1, d2, d3, d4}) {
+        if (d == 15)
+            text += QLatin1Char(' ');
+        else if (d == 12)
+            text += QLatin1Char('-');
+        else
+            text += QString::number(d);
+    }
+    return text;
+}
+
+void DecodeLCD(const QByteArray &reply)
+{
+    // A shorter frame would be read past its end; the poll only hands over 30-byte replies.
+    if (reply.size() != DisplayReplyLength)
+        return;
+    for (const LcdFlagBit &f : LcdFlagBits)
+        LcdState.*f.flag = (ByteAt(reply, f.byte) & f.bit) != 0;
+    for (int k = 1; k <= 4; ++k)
+        DecodeSection(reply, k);
+}
+
+QString WordTempText(quint8 lo, quint8 hi)
+{
+    int v = hi * 256 + lo;
+    if (v == RawOpen)
+        return MarkOpen;
+    if (v >= 32768)
+        v -= 65536;
+    const QString sign = v < 0 ? QStringLiteral("-") : QString();
+    const int a = std::abs(v);
+    QString text = sign + QString::number(a / 10);
+    if (a % 10 != 0)
+        text += QLatin1Char('.') + QString::number(a % 10);
+    return text;
+}
+
+void DecodeLogRecord(const QByteArray &r)
+{
+    if (r.size() != LogRecordLength)
+        return;
+    RawData.T1 = WordTempText(ByteAt(r, 2), ByteAt(r, 3));
+    RawData.T2 = WordTempText(ByteAt(r, 4), ByteAt(r, 5));
+    RawData.T3 = WordTempText(ByteAt(r, 6), ByteAt(r, 7));
+    RawData.T4 = WordTempText(ByteAt(r, 8), ByteAt(r, 9));
+    RawData.DateTime = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                           .arg(ByteAt(r, 10) + 2000)
+                           .arg(ByteAt(r, 11))
+                           .arg(ByteAt(r, 12))
+                           .arg(ByteAt(r, 13))
+                           .arg(ByteAt(r, 14))
+                           .arg(ByteAt(r, 15));
+    RawData.SetTemp = WordTempText(ByteAt(r, 16), ByteAt(r, 17));
+}
+
+// --- Measurement routines ---------------------------------------------------------------
+
+float ConvFtoC(float f)
+{
+    return ((f - 32.0f) * 5.0f) / 9.0f;
+}
+
+float ConvFtoK(float f)
+{
+    // The offset is added in double precision, the result kept in single.
+    return static_cast<float>(static_cast<double>(ConvFtoC(f)) + 273.15);
+}
+
+bool IsNumericText(const QString &s)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(s).hasMatch();
+}
+
+QString FormatTemp(const QString &s)
+{
+    float f = 0.0f;
+    if (!ReadSingle(s, f))
+        return s;
+    // The value goes through its 7-digit text at each step, so that 23.999998 counts as 24
+    // before the cut.
+    QString t;
+    switch (gUnit) {
+    case ucCelsius:
+        t = SingleText(ConvFtoC(f));
+        break;
+    case ucKelvin:
+        t = SingleText(ConvFtoK(f));
+        break;
+    default: // the meter's own unit; also for a unit this program does not know
+        t = s.trimmed();
+        break;
+    }
+    float tenths = 0.0f;
+    if (!ReadSingle(t, tenths))
+        return s;
+    t = SingleText(tenths * 10.0f);
+    const double cut = std::trunc(t.toDouble()) / 10.0;
+    if (!std::isfinite(cut))
+        return s;
+    return FormatFixed1(cut);
+}
+
+QString UnitSymbol()
+{
+    switch (gUnit) {
+    case ucCelsius:
+        return QStringLiteral("\u02DAC");
+    case ucKelvin:
+        return QStringLiteral("K");
+    case ucFahrenheit:
+        return QStringLiteral("\u02DAF");
+    default:
+        return QString();
+    }
+}
+
+QString ModelName()
+{
+    switch (RawData.Model) {
+    case mcVK511:
+        return QStringLiteral("VK511");
+    case mcVK512:
+        return QStringLiteral("VK512");
+    case mcVK514:
+        return QStringLiteral("VK514");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+qint16 ModelIndex(const QString &name)
+{
+    if (name == QLatin1String("VK512"))
+        return mcVK512;
+    if (name == QLatin1String("VK514"))
+        return mcVK514;
+    return mcVK511;
+}
+
+QString ThTypeName(int index)
+{
+    static const char *const letters[] = {"K", "J", "E", "T"};
+    if (index < ttK || index > ttT)
+        return QString();
+    return QString::fromLatin1(letters[index]);
+}
+
+qint16 ThTypeIndex(const QString &letter)
+{
+    for (qint16 i = ttJ; i <= ttT; ++i) {
+        if (letter == ThTypeName(i))
+            return i;
+    }
+    return ttK;
+}
+
+QString CalcAverage(const QString &prev, const QString &value, qint32 n)
+{
+    float p = 0.0f;
+    float v = 0.0f;
+    const bool prevNumeric = ReadSingle(prev, p);
+    const bool valueNumeric = ReadSingle(value, v);
+    // A count below 1 has no mean; the value then stands alone, as for the first one.
+    if (prevNumeric && valueNumeric && n >= 1)
+        return FormatFixed1((static_cast<double>(p) * (n - 1.0) + v) / n);
+    if (valueNumeric)
+        return FormatFixed1(value.trimmed().toDouble());
+    if (prevNumeric)
+        return FormatFixed1(prev.trimmed().toDouble());
+    return QStringLiteral("0.0");
+}
+
+bool IsMaxValue(const QString &current, const QString &value)
+{
+    float v = 0.0f;
+    float c = 0.0f;
+    if (!ReadSingle(value, v))
+        return false;
+    if (!ReadSingle(current, c))
+        return true;
+    return v > c;
+}
+
+bool IsMinValue(const QString &current, const QString &value)
+{
+    float v = 0.0f;
+    float c = 0.0f;
+    if (!ReadSingle(value, v))
+        return false;
+    if (!ReadSingle(current, c))
+        return true;
+    return v < c;
+}
+
+QString DiffTemp(const QString &a0, const QString &b)
+{
+    const QString a = RangeMark(a0);
+    if (b.isEmpty())
+        return a;
+    if (a == MarkOpen || b == MarkOpen)
+        return MarkOpen;
+    if (a == MarkOfl)
+        return MarkOfl;
+    if (a == MarkNegOfl)
+        return b == MarkNegOfl ? MarkOfl : MarkNegOfl;
+    if (b == MarkNegOfl)
+        return MarkOfl;
+    if (b == MarkOfl)
+        return MarkNegOfl;
+    float x = 0.0f;
+    float y = 0.0f;
+    // Anything else that is not a number has no difference.
+    if (!ReadSingle(a, x) || !ReadSingle(b, y))
+        return QString();
+    return SingleText(x - y);
+}
+
+void SetTempRange(qint16 index)
+{
+    ThRange range{0, 0};
+    if (index >= ttK && index <= ttT)
+        range = ThRangeTable[static_cast<std::size_t>(index)];
+    sRangeHigh = FormatTemp(LimitText(range.Upper));
+    sRangeLow = FormatTemp(LimitText(range.Lower));
+}

@@ -1,0 +1,209 @@
+#pragma once
+// Shared meter data and the small routines that turn the meter's raw values into what the
+// user sees: the display state and sample record filled from replies, unit conversion and
+// temperature text, over-range limits and marks, channel differences, running statistics,
+// and the names of models, units and thermocouple types.
+//
+// Temperatures travel as text. A "numeric" text reads as a decimal number ("262.0", "-10");
+// the marks and the empty text are not numeric.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+// --- Codes ------------------------------------------------------------------------------
+
+enum ModelCode {
+    mcUnknown = 0, ///< no meter identified
+    mcVK511 = 1,   ///< one input: T1
+    mcVK512 = 2,   ///< two inputs: T1, T2 and T1-T2
+    mcVK514 = 3,   ///< four inputs: T1 to T4, T1-T2 and T3-T4
+};
+
+enum UnitCode {
+    ucCelsius = 0,
+    ucKelvin = 1,
+    ucFahrenheit = 2, ///< the meter's own unit, no conversion
+};
+
+enum ThTypeCode {
+    ttK = 0,
+    ttJ = 1,
+    ttE = 2,
+    ttT = 3,
+};
+
+// --- Marks: texts that stand in for a value ----------------------------------------------
+
+extern const QString MarkOfl;    ///< "OFL": at or above the upper limit
+extern const QString MarkNegOfl; ///< " -OFL" (leading blank): at or below the lower limit
+extern const QString MarkOpen;   ///< "OPEN": open thermocouple input
+
+// --- Over-range limits -------------------------------------------------------------------
+
+/// Limits of one thermocouple type in tenths of a degree Fahrenheit.
+struct ThRange {
+    qint32 Upper;
+    qint32 Lower;
+};
+
+/// Indexed by ThTypeCode.
+extern const std::array<ThRange, 4> ThRangeTable;
+
+/// Limits of the current thermocouple type in the current unit, as FormatTemp writes them.
+/// Written only by SetTempRange; empty until its first call.
+extern QString sRangeHigh;
+extern QString sRangeLow;
+
+// --- Display state ----------------------------------------------------------------------
+
+/// One numeric section of the meter's display.
+struct LcdSection {
+    bool Minus = false;
+    bool Dot = false;
+    QString Digits = QStringLiteral("    "); ///< exactly four characters, leftmost first
+    QString Text;                            ///< "-" (when Minus) followed by Digits
+};
+
+/// The four sections, indexed 1 to 4 as on the meter: 1 the main reading, 2 the second
+/// reading, 3 and 4 the small sections. An index outside 1-4 throws std::out_of_range.
+struct LcdSectionArray {
+    LcdSection &operator[](int k) { return items.at(static_cast<std::size_t>(k - 1)); }
+    const LcdSection &operator[](int k) const { return items.at(static_cast<std::size_t>(k - 1)); }
+    std::array<LcdSection, 4> items;
+};
+
+/// The legends of the meter's display (true = lit) and its four sections. The one instance
+/// shares the type's name, so the type is spelled `struct LcdState` where it is needed.
+struct LcdState {
+    bool Enter = false;
+    bool Down = false;
+    bool Up = false;
+    bool Left = false;
+    bool USB = false;
+    bool Recall = false;
+    bool Memory = false;
+    bool Battery = false;
+    bool Type = false;
+    bool TypeK = false;
+    bool TypeJ = false;
+    bool TypeE = false;
+    bool TypeT = false;
+    bool Setup = false;
+    bool Offset = false;
+    bool Log = false;
+    bool Hold = false;
+    bool Backlight = false;
+    bool Avg = false;
+    bool Min = false;
+    bool Max = false;
+    bool Rel = false;
+    bool ThFar = false;
+    bool ThKel = false;
+    bool ThCel = false;
+    bool Sec1T1 = false;
+    bool Sec2T = false;
+    bool Sec2T2 = false;
+    bool Sec2T3 = false;
+    bool Sec2T4 = false;
+    bool Sec3T1 = false;
+    bool Sec3Bar = false;
+    bool Sec3T = false;
+    bool Sec3T2 = false;
+    bool Sec3T3 = false;
+    bool Sec3T4 = false;
+    bool HM = false;
+    bool MS = false;
+    bool Sec4Col = false;
+    LcdSectionArray Sec;
+};
+
+/// The display state that DecodeLCD fills and the virtual meter draws.
+extern struct LcdState LcdState;
+
+/// A section value that the display shows as a whole word.
+struct LcdWord {
+    quint16 Value;
+    const char *Word;
+};
+
+extern const std::array<LcdWord, 34> LcdWordTable;
+
+// --- Sample record ----------------------------------------------------------------------
+
+/// One sample.
+struct MeterData {
+    qint16 Model = mcUnknown; ///< ModelCode
+    QString ModelText;
+    qint16 ThType = ttK; ///< ThTypeCode
+    QString DateTime;
+    QString T1;
+    QString T2;
+    QString T3;
+    QString T4;
+    QString SetTemp; ///< the meter's fifth reading, titled "Set"
+};
+
+/// The sample as received (degree-Fahrenheit texts); its Model is the program's current
+/// model.
+extern MeterData RawData;
+/// The sample converted to the display unit for the data store and the views.
+extern MeterData ConvData;
+
+// --- Reply decoding ---------------------------------------------------------------------
+
+/// Fills LcdState from a 30-byte display reply; any other length leaves it unchanged.
+void DecodeLCD(const QByteArray &reply);
+
+/// The characters of one display section: a word of LcdWordTable or the digit texts.
+QString GetLcdText(quint8 d1, quint8 d2, quint8 d3, quint8 d4);
+
+/// Fills RawData's values and time stamp from a 19-byte log record; any other length
+/// leaves it unchanged.
+void DecodeLogRecord(const QByteArray &record);
+
+/// One stored reading (low byte first) as shortest degree-Fahrenheit text, or "OPEN".
+QString WordTempText(quint8 lo, quint8 hi);
+
+/// a × 4096 + b × 256 + c × 16 + d on the whole byte values.
+qint32 NibbleToValue(quint8 a, quint8 b, quint8 c, quint8 d);
+
+// --- Measurement routines ---------------------------------------------------------------
+
+float ConvFtoC(float f);
+float ConvFtoK(float f);
+
+/// True when the text reads as a decimal number.
+bool IsNumericText(const QString &s);
+
+/// A degree-Fahrenheit text in the unit of gUnit, cut (not rounded) to one decimal and
+/// formatted "#0.0". Non-numeric texts (marks, empty) come back unchanged.
+QString FormatTemp(const QString &s);
+
+/// "˚C", "K" or "˚F" for gUnit (the ring is U+02DA); empty for any other unit.
+QString UnitSymbol();
+
+/// Name of RawData.Model: "VK511", "VK512", "VK514" or "Unknown".
+QString ModelName();
+/// ModelCode of an exact model name; any other text gives mcVK511.
+qint16 ModelIndex(const QString &name);
+/// "K", "J", "E" or "T"; empty for any other code.
+QString ThTypeName(int index);
+/// ThTypeCode of an exact letter; any other text gives ttK.
+qint16 ThTypeIndex(const QString &letter);
+
+/// Running mean after the n-th value, formatted "#0.0"; a non-numeric value keeps the
+/// previous average.
+QString CalcAverage(const QString &prev, const QString &value, qint32 n);
+
+/// Whether value is a new maximum (minimum); a mark never is, and any number replaces a
+/// non-numeric current value.
+bool IsMaxValue(const QString &current, const QString &value);
+bool IsMinValue(const QString &current, const QString &value);
+
+/// a − b with the over-range and open marks; with b empty, a after the over-range test.
+QString DiffTemp(const QString &a, const QString &b);
+
+/// Sets sRangeHigh and sRangeLow to the limits of a thermocouple type in the current unit.
+void SetTempRange(qint16 index);
