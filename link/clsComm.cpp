@@ -1,0 +1,372 @@
+#include "link/clsComm.h"
+
+#include "link/modCommLib.h"
+#include "platform/Delay.h"
+#include "platform/MSComm.h"
+#include "platform/TickCount.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kReplyWindowMs = 240; // how long a reply is collected
+constexpr int kPollPauseMs = 2;     // pause between looks at the input
+constexpr int kKeyPauseMs = 150;    // the meter acts on a key before it is asked again
+constexpr int kRxBufferSize = 129;
+
+} // namespace
+
+clsComm::clsComm(QObject *parent) : QObject(parent) {}
+
+clsComm::~clsComm() = default;
+
+bool clsComm::TimerEnable() const
+{
+    return objTimer && objTimer->isActive();
+}
+
+void clsComm::setTimerEnable(bool on)
+{
+    if (!objTimer)
+        return;
+    if (on)
+        objTimer->start();
+    else
+        objTimer->stop();
+}
+
+qint32 clsComm::TimerInterval() const
+{
+    return objTimer ? objTimer->interval() : 0;
+}
+
+void clsComm::setTimerInterval(qint32 ms)
+{
+    if (objTimer)
+        objTimer->setInterval(ms);
+}
+
+QString clsComm::T1() const
+{
+    return RawToString(mnRawT1);
+}
+
+QString clsComm::T2() const
+{
+    return RawToString(mnRawT2);
+}
+
+QString clsComm::T3() const
+{
+    return RawToString(mnRawT3);
+}
+
+QString clsComm::T4() const
+{
+    return RawToString(mnRawT4);
+}
+
+QString clsComm::RoomTemp() const
+{
+    return RawToString(mnRawRoom);
+}
+
+void clsComm::Initialize(int ComPort, MSComm *objComm, QTimer *aObjTimer)
+{
+    PortNum = ComPort;
+    SetupPort(objComm);
+    AppMode = lmInit;
+    mnModel = 0;
+    mnPendingKey = 0;
+    mobjComm = objComm;
+    if (mTimerConnection)
+        disconnect(mTimerConnection);
+    objTimer = aObjTimer;
+    if (objTimer)
+        mTimerConnection = connect(objTimer, &QTimer::timeout, this, &clsComm::objTimer_Timer);
+    setTimerInterval(500);
+    setTimerEnable(false);
+    mnSemaphore = 0;
+}
+
+void clsComm::SetupPort(MSComm *objCom)
+{
+    if (!objCom)
+        return;
+    objCom->setBreak(false);
+    objCom->setDTREnable(true);
+    objCom->setEOFEnable(false);
+    objCom->setHandshaking(MSComm::comNone);
+    objCom->setInBufferCount(0);
+    objCom->setInBufferSize(128);
+    objCom->setInputLen(128);
+    objCom->setInputMode(MSComm::comInputModeBinary);
+    objCom->setNullDiscard(false);
+    objCom->setOutBufferCount(0);
+    objCom->setOutBufferSize(128);
+    objCom->setParityReplace(QByteArray(1, '\0'));
+    objCom->setRThreshold(1);
+    objCom->setSThreshold(0);
+    objCom->setSettings(QStringLiteral("9600,N,8,1"));
+    objCom->setOutBufferSize(7);
+    objCom->setInputLen(1);
+}
+
+void clsComm::Dispose()
+{
+    while (TimerEnable()) {
+        setTimerEnable(false);
+        Delay(200);
+    }
+    while (portOpen()) {
+        mobjComm->setPortOpen(false);
+        Delay(100);
+    }
+}
+
+void clsComm::Disconnected()
+{
+    mnModel = 0;
+    AppMode = lmInit;
+    PortNum = 0;
+    PortClose();
+}
+
+void clsComm::PortClose()
+{
+    if (portOpen())
+        mobjComm->setPortOpen(false);
+}
+
+void clsComm::AddKey(quint8 key)
+{
+    mnPendingKey = key;
+}
+
+void clsComm::ClearSemaphore()
+{
+    mnSemaphore = 0;
+}
+
+bool clsComm::portOpen() const
+{
+    return mobjComm && mobjComm->PortOpen();
+}
+
+void clsComm::countRequest()
+{
+    ++mnSemaphore;
+}
+
+void clsComm::acceptReply()
+{
+    mnLastRxTime = static_cast<qint32>(GetTickCount());
+    mnSemaphore = 0;
+}
+
+void clsComm::objTimer_Timer()
+{
+    // The waits of a tick run the event loop, so the timer can fire again inside one:
+    // that tick is skipped, never run on top of the first.
+    if (mbInTick)
+        return;
+    mbInTick = true;
+    ProcessTick();
+    mbInTick = false;
+    Q_EMIT Updated();
+}
+
+void clsComm::ProcessTick()
+{
+    if (PortNum == 0 || !mobjComm)
+        return;
+    try {
+        keepPortOpen();
+        runStep();
+    } catch (const std::exception &e) {
+        failTick(e);
+    }
+}
+
+void clsComm::keepPortOpen()
+{
+    // A request that went unanswered costs a close and reopen before the next one.
+    if (mnSemaphore > 0 && mobjComm->PortOpen())
+        mobjComm->setPortOpen(false);
+    if (!mobjComm->PortOpen()) {
+        mobjComm->setCommPort(PortNum);
+        mobjComm->setPortOpen(true);
+    }
+}
+
+void clsComm::runStep()
+{
+    const qint32 mode = AppMode;
+    // A mode switch applies only if nobody changed the mode during the query's waits.
+    const auto switchTo = [this, mode](qint32 next) {
+        if (mnModel != 0 && AppMode == mode)
+            AppMode = next;
+    };
+    switch (mode) {
+    case lmInit:
+    case lmConnected:
+        PollModel();
+        switchTo(lmConnected);
+        break;
+    case lmRealTimeLost:
+        PollModel();
+        switchTo(lmRealTime);
+        break;
+    case lmVirtualMeterLost:
+        PollModel();
+        switchTo(lmVirtualMeter);
+        break;
+    case lmRealTime:
+        ReqMeasure();
+        break;
+    case lmVirtualMeter:
+        ReqDisplay();
+        break;
+    case lmLogDownload:
+        DownloadLog();
+        break;
+    default:
+        break;
+    }
+}
+
+void clsComm::failTick(const std::exception &e)
+{
+    if (mobjComm->PortOpen())
+        mobjComm->setPortOpen(false);
+    if (!TimerEnable())
+        return;
+    // The line refused its state: give the system a moment before the next tick.
+    const auto *comm = dynamic_cast<const MSCommError *>(&e);
+    if (comm && comm->number() == MSComm::comSetCommStateFailed)
+        QCoreApplication::processEvents();
+    LastTxSuccess = false;
+}
+
+QByteArray clsComm::ReceiveFrame()
+{
+    QByteArray buffer(kRxBufferSize, '\0');
+    int count = 0;
+    quint8 last = 0;
+    LastRxSuccess = true;
+    const quint32 start = GetTickCount();
+    const auto inWindow = [start] { return TickDiff(GetTickCount(), start) < kReplyWindowMs; };
+    while (inWindow()) {
+        while (mobjComm->InBufferCount() > 0 && inWindow()) {
+            last = ReplyByte(mobjComm->Input(), 0);
+            if (count >= kRxBufferSize)
+                throw std::length_error("reply longer than the receive buffer");
+            buffer[count] = static_cast<char>(last);
+            // The end byte is kept but not counted: the reply is buffer[0..count].
+            if (last == FrameEnd && mobjComm->InBufferCount() == 0)
+                break;
+            ++count;
+        }
+        if (last == FrameEnd && mobjComm->InBufferCount() == 0)
+            break;
+        Delay(kPollPauseMs);
+    }
+    mobjComm->setInBufferCount(0);
+    if (count == 0)
+        LastRxSuccess = false;
+    // A reply cut by the window ends in one zero byte after the bytes received.
+    QByteArray reply = buffer.left(count + 1);
+    if (reply.size() < count + 1)
+        reply.append('\0');
+    maRxBuffer = reply;
+    return reply;
+}
+
+QByteArray clsComm::SendCommand(quint8 cmd)
+{
+    mobjComm->Output(RequestFrame(cmd));
+    countRequest();
+    LastTxSuccess = true;
+    return ReceiveFrame();
+}
+
+void clsComm::ReqModel()
+{
+    mdLastReqTime = QDateTime::currentDateTime();
+    const QByteArray reply = SendCommand(CmdModel);
+    if (ReplyByte(reply, reply.size() - 1) == FrameEnd && ReplyByte(reply, 0) == RspHead) {
+        acceptReply();
+        mnModel = ReplyByte(reply, 2);
+    }
+}
+
+void clsComm::PollModel()
+{
+    ReqModel();
+}
+
+void clsComm::ReqMeasure()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (mdLastReqTime.isValid() && mdLastReqTime.time().second() == now.time().second())
+        return;
+    if (InputCount(mnModel) == 0)
+        return;
+    mdLastReqTime = now;
+    const QByteArray reply = SendCommand(CmdMeasure);
+    const quint8 head = ReplyByte(reply, 0);
+    const quint8 code = ReplyByte(reply, 1);
+    const quint8 last = ReplyByte(reply, reply.size() - 1);
+    if (code != RspMeasure || head != RspHead || last != FrameEnd
+        || reply.size() < MeasureReplyLength(mnModel))
+        return;
+    acceptReply();
+    mnRawT1 = JoinNibbles(reply, 2);
+    switch (mnModel) {
+    case 1:
+        mnRawRoom = JoinNibbles(reply, 6);
+        break;
+    case 2:
+        mnRawT2 = JoinNibbles(reply, 6);
+        mnRawRoom = JoinNibbles(reply, 10);
+        break;
+    default:
+        mnRawT2 = JoinNibbles(reply, 6);
+        mnRawT3 = JoinNibbles(reply, 10);
+        mnRawT4 = JoinNibbles(reply, 14);
+        mnRawRoom = JoinNibbles(reply, 18);
+        break;
+    }
+}
+
+void clsComm::SendKey()
+{
+    if (mnPendingKey == 0)
+        return;
+    mobjComm->Output(RequestFrame(mnPendingKey));
+    mnPendingKey = 0;
+    mobjComm->setInBufferCount(0);
+    mdLastReqTime = QDateTime::currentDateTime();
+    countRequest();
+    // No reply comes to a key; the meter needs the pause to act on it.
+    Delay(kKeyPauseMs);
+    acceptReply();
+}
+
+void clsComm::ReqDisplay()
+{
+    SendKey();
+    mdLastReqTime = QDateTime::currentDateTime();
+    const QByteArray reply = SendCommand(CmdDisplay);
+    const quint8 head = ReplyByte(reply, 0);
+    const quint8 code = ReplyByte(reply, 1);
+    const quint8 last = ReplyByte(reply, reply.size() - 1);
+    // The display state stays in ReceivedBuffer for the virtual meter to decode.
+    if (code == RspDisplay && head == RspHead && last == FrameEnd)
+        acceptReply();
+}
+
+void clsComm::DownloadLog() {}
