@@ -2,6 +2,7 @@
 // The program's multi-document main window and controller: menus, toolbars, status bar,
 // the data store, the meter link and the timers live here for the program's life.
 
+#include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 
 #include <QMainWindow>
@@ -16,9 +17,6 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
-
-/// Kind of data in the data store (frmMdiMain::mnMode).
-enum EnumDataMode : qint16 { dmNone = 0, dmRealTime = 1, dmLogData = 2, dmFileData = 3 };
 
 /// Situations for which SetMenuState sets the commands.
 enum EnumMenuState : qint16 {
