@@ -107,7 +107,8 @@ QString SingleText(float f)
 QString FormatFixed1(double v)
 {
     const double a = std::fabs(v);
-    if (!std::isfinite(v) || a >= 1e15)
+    // Far beyond any temperature the 15 digits no longer reach the tenths.
+    if (!std::isfinite(v) || a >= 1e13)
         return QString::number(v, 'f', 1);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", a); // d.dddddddddddddde±XX

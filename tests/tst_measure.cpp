@@ -1,0 +1,583 @@
+#include <QtTest>
+
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+
+// Unit conversion, temperature text, over-range marks, differences, statistics and names.
+class TestMeasure : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanupTestCase();
+
+    void isNumericText_data();
+    void isNumericText();
+    void conversions_data();
+    void conversions();
+    void formatTemp_data();
+    void formatTemp();
+    void setTempRange_data();
+    void setTempRange();
+    void setTempRangeKeepsUnitUntilNextCall();
+    void diffTemp_data();
+    void diffTemp();
+    void diffTempWithoutLimits();
+    void calcAverage_data();
+    void calcAverage();
+    void isMaxMinValue_data();
+    void isMaxMinValue();
+    void unitSymbol_data();
+    void unitSymbol();
+    void modelName_data();
+    void modelName();
+    void modelIndex_data();
+    void modelIndex();
+    void thTypeNames_data();
+    void thTypeNames();
+    void thTypeIndex_data();
+    void thTypeIndex();
+};
+
+void TestMeasure::init()
+{
+    gUnit = ucFahrenheit;
+    sRangeHigh.clear();
+    sRangeLow.clear();
+    RawData = MeterData();
+}
+
+void TestMeasure::cleanupTestCase()
+{
+    gUnit = ucCelsius;
+}
+
+void TestMeasure::isNumericText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+    QTest::newRow("262.0") << "262.0" << true;
+    QTest::newRow("-10") << "-10" << true;
+    QTest::newRow("+5") << "+5" << true;
+    QTest::newRow(".5") << ".5" << true;
+    QTest::newRow("5.") << "5." << true;
+    QTest::newRow("blanks around") << " 5 " << true;
+    QTest::newRow("exponent") << "1E-05" << true;
+    QTest::newRow("OFL") << "OFL" << false;
+    QTest::newRow(" -OFL") << " -OFL" << false;
+    QTest::newRow("OPEN") << "OPEN" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank") << " " << false;
+    QTest::newRow("minus alone") << "-" << false;
+    QTest::newRow("inf") << "inf" << false;
+    QTest::newRow("nan") << "nan" << false;
+    QTest::newRow("two points") << "1.2.3" << false;
+}
+
+void TestMeasure::isNumericText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QCOMPARE(IsNumericText(text), numeric);
+}
+
+void TestMeasure::conversions_data()
+{
+    QTest::addColumn<float>("fahrenheit");
+    QTest::addColumn<float>("celsius");
+    QTest::addColumn<float>("kelvin");
+    QTest::newRow("freezing") << 32.0f << 0.0f << 273.15f;
+    QTest::newRow("boiling") << 212.0f << 100.0f << 373.15f;
+    QTest::newRow("-40") << -40.0f << -40.0f << 233.15f;
+    QTest::newRow("262.0") << 262.0f << 127.777779f << 400.927779f;
+}
+
+void TestMeasure::conversions()
+{
+    QFETCH(float, fahrenheit);
+    QFETCH(float, celsius);
+    QFETCH(float, kelvin);
+    QCOMPARE(ConvFtoC(fahrenheit), celsius);
+    QCOMPARE(ConvFtoK(fahrenheit), kelvin);
+}
+
+void TestMeasure::formatTemp_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    // Worked examples
+    QTest::newRow("262.0 C") << 0 << "262.0"
+                             << "127.7";
+    QTest::newRow("75.2 C") << 0 << "75.2"
+                            << "24.0";
+    QTest::newRow("-10.0 C") << 0 << "-10.0"
+                             << "-23.3";
+    QTest::newRow("32.0 K") << 1 << "32.0"
+                            << "273.1";
+    QTest::newRow("100 F") << 2 << "100"
+                           << "100.0";
+    QTest::newRow("2498.0 K") << 1 << "2498.0"
+                              << "1643.1";
+    QTest::newRow("33.9 C cut") << 0 << "33.9"
+                                << "1.0";
+    QTest::newRow("-0.1 C") << 0 << "-0.1"
+                            << "-17.8";
+    QTest::newRow("5 F") << 2 << "5"
+                         << "5.0";
+    // A stored record's shortest text and a live reading's text give the same value.
+    QTest::newRow("262 C") << 0 << "262"
+                           << "127.7";
+    QTest::newRow("-10 C") << 0 << "-10"
+                           << "-23.3";
+
+    // Cuts toward zero, and a zero has no sign
+    QTest::newRow("32.1 C") << 0 << "32.1"
+                            << "0.0";
+    QTest::newRow("31.9 C") << 0 << "31.9"
+                            << "0.0";
+    QTest::newRow("32.2 C") << 0 << "32.2"
+                            << "0.1";
+    QTest::newRow("31.8 C") << 0 << "31.8"
+                            << "-0.1";
+    QTest::newRow("-0.05 F") << 2 << "-0.05"
+                             << "0.0";
+    QTest::newRow("262.99 F") << 2 << "262.99"
+                              << "262.9";
+    QTest::newRow("-262.99 F") << 2 << "-262.99"
+                               << "-262.9";
+    QTest::newRow("98.6 C") << 0 << "98.6"
+                            << "37.0";
+    QTest::newRow("-459.67 K") << 1 << "-459.67"
+                               << "0.0";
+    QTest::newRow("0 K") << 1 << "0"
+                         << "255.3";
+
+    // The thermocouple limits in each unit
+    QTest::newRow("K high C") << 0 << "2498.0"
+                              << "1370.0";
+    QTest::newRow("K low C") << 0 << "-328.0"
+                             << "-200.0";
+    QTest::newRow("K low K") << 1 << "-328.0"
+                             << "73.1";
+    QTest::newRow("K high F") << 2 << "2498.0"
+                              << "2498.0";
+    QTest::newRow("K below high C") << 0 << "2497.9"
+                                    << "1369.9";
+    QTest::newRow("J high C") << 0 << "2192.0"
+                              << "1200.0";
+    QTest::newRow("J low C") << 0 << "-346.0"
+                             << "-210.0";
+    QTest::newRow("E high C") << 0 << "1832.0"
+                              << "1000.0";
+    QTest::newRow("E low C") << 0 << "-238.0"
+                             << "-150.0";
+    QTest::newRow("T high C") << 0 << "752.0"
+                              << "400.0";
+    QTest::newRow("T low C") << 0 << "-418.0"
+                             << "-250.0";
+    QTest::newRow("T low K") << 1 << "-418.0"
+                             << "23.1";
+    QTest::newRow("largest reading C") << 0 << "3276.7"
+                                       << "1802.6";
+    QTest::newRow("smallest reading C") << 0 << "-3276.8"
+                                        << "-1838.2";
+
+    // Texts that are not numbers pass unchanged
+    for (int unit = 0; unit <= 2; ++unit) {
+        for (const char *mark : {"OPEN", "OFL", " -OFL", ""}) {
+            QTest::addRow("'%s' unit %d", mark, unit) << unit << mark << mark;
+        }
+    }
+
+    // A unit this program does not know: the meter's own unit, formatted
+    QTest::newRow("262.0 unit 3") << 3 << "262.0"
+                                  << "262.0";
+    QTest::newRow("33.96 unit -1") << -1 << "33.96"
+                                   << "33.9";
+}
+
+void TestMeasure::formatTemp()
+{
+    QFETCH(int, unit);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    gUnit = static_cast<qint16>(unit);
+    QCOMPARE(FormatTemp(input), expected);
+}
+
+void TestMeasure::setTempRange_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QString>("low");
+    QTest::newRow("K C") << 0 << 0 << "1370.0"
+                         << "-200.0";
+    QTest::newRow("K K") << 0 << 1 << "1643.1"
+                         << "73.1";
+    QTest::newRow("K F") << 0 << 2 << "2498.0"
+                         << "-328.0";
+    QTest::newRow("J C") << 1 << 0 << "1200.0"
+                         << "-210.0";
+    QTest::newRow("J K") << 1 << 1 << "1473.1"
+                         << "63.1";
+    QTest::newRow("J F") << 1 << 2 << "2192.0"
+                         << "-346.0";
+    QTest::newRow("E C") << 2 << 0 << "1000.0"
+                         << "-150.0";
+    QTest::newRow("E K") << 2 << 1 << "1273.1"
+                         << "123.1";
+    QTest::newRow("E F") << 2 << 2 << "1832.0"
+                         << "-238.0";
+    QTest::newRow("T C") << 3 << 0 << "400.0"
+                         << "-250.0";
+    QTest::newRow("T K") << 3 << 1 << "673.1"
+                         << "23.1";
+    QTest::newRow("T F") << 3 << 2 << "752.0"
+                         << "-418.0";
+    QTest::newRow("unknown type F") << 4 << 2 << "0.0"
+                                    << "0.0";
+    QTest::newRow("negative type C") << -1 << 0 << "-17.7"
+                                     << "-17.7";
+}
+
+void TestMeasure::setTempRange()
+{
+    QFETCH(int, type);
+    QFETCH(int, unit);
+    QFETCH(QString, high);
+    QFETCH(QString, low);
+    gUnit = static_cast<qint16>(unit);
+    SetTempRange(static_cast<qint16>(type));
+    QCOMPARE(sRangeHigh, high);
+    QCOMPARE(sRangeLow, low);
+}
+
+void TestMeasure::setTempRangeKeepsUnitUntilNextCall()
+{
+    gUnit = ucCelsius;
+    SetTempRange(ttK);
+    gUnit = ucFahrenheit;
+    QCOMPARE(sRangeHigh, QStringLiteral("1370.0"));
+    SetTempRange(ttK);
+    QCOMPARE(sRangeHigh, QStringLiteral("2498.0"));
+}
+
+void TestMeasure::diffTemp_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("expected");
+
+    // Over-range test of a alone (type K limits in degrees F)
+    QTest::newRow("above high") << "2600.0"
+                                << ""
+                                << "OFL";
+    QTest::newRow("at high") << "2498.0"
+                             << ""
+                             << "OFL";
+    QTest::newRow("below high") << "2497.9"
+                                << ""
+                                << "2497.9";
+    QTest::newRow("at low") << "-328.0"
+                            << ""
+                            << " -OFL";
+    QTest::newRow("above low") << "-327.9"
+                               << ""
+                               << "-327.9";
+    QTest::newRow("inside, unchanged") << "20"
+                                       << ""
+                                       << "20";
+    QTest::newRow("open alone") << "OPEN"
+                                << ""
+                                << "OPEN";
+    QTest::newRow("mark alone") << " -OFL"
+                                << ""
+                                << " -OFL";
+    QTest::newRow("empty alone") << ""
+                                 << ""
+                                 << "";
+
+    // Mark rules
+    QTest::newRow("OFL - OPEN") << "OFL"
+                                << "OPEN"
+                                << "OPEN";
+    QTest::newRow("OPEN - number") << "OPEN"
+                                   << "12.0"
+                                   << "OPEN";
+    QTest::newRow("number - OPEN") << "12.0"
+                                   << "OPEN"
+                                   << "OPEN";
+    QTest::newRow("over range - OPEN") << "-400.0"
+                                       << "OPEN"
+                                       << "OPEN";
+    QTest::newRow("-OFL - -OFL") << " -OFL"
+                                 << " -OFL"
+                                 << "OFL";
+    QTest::newRow("-OFL - number") << " -OFL"
+                                   << "12.0"
+                                   << " -OFL";
+    QTest::newRow("-OFL - OFL") << " -OFL"
+                                << "OFL"
+                                << " -OFL";
+    QTest::newRow("OFL - OFL") << "OFL"
+                               << "OFL"
+                               << "OFL";
+    QTest::newRow("OFL - -OFL") << "OFL"
+                                << " -OFL"
+                                << "OFL";
+    QTest::newRow("OFL - number") << "OFL"
+                                  << "12.0"
+                                  << "OFL";
+    QTest::newRow("number - OFL") << "20.0"
+                                  << "OFL"
+                                  << " -OFL";
+    QTest::newRow("number - -OFL") << "20.0"
+                                   << " -OFL"
+                                   << "OFL";
+    QTest::newRow("a over range first") << "2600.0"
+                                        << "12.0"
+                                        << "OFL";
+    QTest::newRow("a under range first") << "-400.0"
+                                         << "20.0"
+                                         << " -OFL";
+    QTest::newRow("a under range - b under") << "-400.0"
+                                             << " -OFL"
+                                             << "OFL";
+
+    // Plain differences, never tested against the limits
+    QTest::newRow("23.4 - 12.3") << "23.4"
+                                 << "12.3"
+                                 << "11.1";
+    QTest::newRow("equal") << "20.0"
+                           << "20.0"
+                           << "0";
+    QTest::newRow("negative") << "1.5"
+                              << "3"
+                              << "-1.5";
+    QTest::newRow("b beyond limit") << "12.0"
+                                    << "2600.0"
+                                    << "-2588";
+    QTest::newRow("difference beyond limit") << "2000.0"
+                                             << "-300.0"
+                                             << "2300";
+    QTest::newRow("seven digits") << "12.3"
+                                  << "12.2"
+                                  << "0.1000004";
+
+    // Texts that are neither numbers nor marks have no difference
+    QTest::newRow("word - number") << "abc"
+                                   << "1.0"
+                                   << "";
+    QTest::newRow("empty - number") << ""
+                                    << "1.0"
+                                    << "";
+    QTest::newRow("number - word") << "1.0"
+                                   << "abc"
+                                   << "";
+}
+
+void TestMeasure::diffTemp()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, expected);
+    gUnit = ucFahrenheit;
+    SetTempRange(ttK);
+    QCOMPARE(DiffTemp(a, b), expected);
+}
+
+void TestMeasure::diffTempWithoutLimits()
+{
+    // Before the first SetTempRange there are no limits to test against.
+    QCOMPARE(DiffTemp(QStringLiteral("99999.0"), QString()), QStringLiteral("99999.0"));
+    QCOMPARE(DiffTemp(QStringLiteral("-99999.0"), QString()), QStringLiteral("-99999.0"));
+}
+
+void TestMeasure::calcAverage_data()
+{
+    QTest::addColumn<QString>("prev");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fourth value") << "20.0"
+                                  << "23.0" << 4 << "20.8";
+    QTest::newRow("first value after mark") << "OPEN"
+                                            << "23.0" << 1 << "23.0";
+    QTest::newRow("no numbers") << "OPEN"
+                                << "OFL" << 5 << "0.0";
+    QTest::newRow("first value, empty prev") << ""
+                                             << "23.0" << 1 << "23.0";
+    QTest::newRow("mark keeps average") << "20.0"
+                                        << "OFL" << 3 << "20.0";
+    QTest::newRow("mark keeps average, rounded") << "20.04"
+                                                 << "OPEN" << 3 << "20.0";
+    QTest::newRow("half rounds up") << "20.0"
+                                    << "21.0" << 4 << "20.3";
+    QTest::newRow("negative half rounds away") << "-20.0"
+                                               << "-21.0" << 4 << "-20.3";
+    QTest::newRow("single precision prev") << "20.8"
+                                           << "23.0" << 4 << "21.3";
+    QTest::newRow("first value rounded") << ""
+                                         << "23.45" << 1 << "23.5";
+    QTest::newRow("second value") << "10.0"
+                                  << "15.0" << 2 << "12.5";
+    QTest::newRow("half on 15 digits rounds up") << "0.0"
+                                                 << "1.5" << 10 << "0.2";
+    QTest::newRow("near zero has no sign") << "-0.1"
+                                           << "0.1" << 3 << "0.0";
+    QTest::newRow("no count") << "20.0"
+                              << "23.0" << 0 << "23.0";
+}
+
+void TestMeasure::calcAverage()
+{
+    QFETCH(QString, prev);
+    QFETCH(QString, value);
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QCOMPARE(CalcAverage(prev, value, n), expected);
+}
+
+void TestMeasure::isMaxMinValue_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("isMax");
+    QTest::addColumn<bool>("isMin");
+    QTest::newRow("number replaces mark") << "OFL"
+                                          << "12.0" << true << true;
+    QTest::newRow("mark never wins") << "12.0"
+                                     << "OFL" << false << false;
+    QTest::newRow("equal") << "12.0"
+                           << "12.0" << false << false;
+    QTest::newRow("number replaces empty") << ""
+                                           << "12.0" << true << true;
+    QTest::newRow("larger") << "12.0"
+                            << "12.1" << true << false;
+    QTest::newRow("smaller") << "12.0"
+                             << "-3" << false << true;
+    QTest::newRow("both marks") << "OPEN"
+                                << " -OFL" << false << false;
+    QTest::newRow("empty value") << "12.0"
+                                 << "" << false << false;
+    QTest::newRow("equal in single precision") << "12.30000001"
+                                               << "12.3" << false << false;
+}
+
+void TestMeasure::isMaxMinValue()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, value);
+    QFETCH(bool, isMax);
+    QFETCH(bool, isMin);
+    QCOMPARE(IsMaxValue(current, value), isMax);
+    QCOMPARE(IsMinValue(current, value), isMin);
+}
+
+void TestMeasure::unitSymbol_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("celsius") << 0 << QStringLiteral("\u02DAC");
+    QTest::newRow("kelvin") << 1 << "K";
+    QTest::newRow("fahrenheit") << 2 << QStringLiteral("\u02DAF");
+    QTest::newRow("3") << 3 << "";
+    QTest::newRow("-1") << -1 << "";
+}
+
+void TestMeasure::unitSymbol()
+{
+    QFETCH(int, unit);
+    QFETCH(QString, symbol);
+    gUnit = static_cast<qint16>(unit);
+    QCOMPARE(UnitSymbol(), symbol);
+    if (!symbol.isEmpty() && symbol != QLatin1String("K"))
+        QCOMPARE(UnitSymbol().at(0).unicode(), ushort(0x02DA)); // ring above, not U+00B0
+}
+
+void TestMeasure::modelName_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << 0 << "Unknown";
+    QTest::newRow("1") << 1 << "VK511";
+    QTest::newRow("2") << 2 << "VK512";
+    QTest::newRow("3") << 3 << "VK514";
+    QTest::newRow("4") << 4 << "Unknown";
+    QTest::newRow("-1") << -1 << "Unknown";
+}
+
+void TestMeasure::modelName()
+{
+    QFETCH(int, model);
+    QFETCH(QString, name);
+    RawData.Model = static_cast<qint16>(model);
+    QCOMPARE(ModelName(), name);
+}
+
+void TestMeasure::modelIndex_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("model");
+    QTest::newRow("VK511") << "VK511" << 1;
+    QTest::newRow("VK512") << "VK512" << 2;
+    QTest::newRow("VK514") << "VK514" << 3;
+    QTest::newRow("XYZ") << "XYZ" << 1;
+    QTest::newRow("lower case") << "vk514" << 1;
+    QTest::newRow("trailing blank") << "VK514 " << 1;
+    QTest::newRow("Unknown") << "Unknown" << 1;
+    QTest::newRow("empty") << "" << 1;
+}
+
+void TestMeasure::modelIndex()
+{
+    QFETCH(QString, name);
+    QFETCH(int, model);
+    QCOMPARE(int(ModelIndex(name)), model);
+}
+
+void TestMeasure::thTypeNames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("0") << 0 << "K";
+    QTest::newRow("1") << 1 << "J";
+    QTest::newRow("2") << 2 << "E";
+    QTest::newRow("3") << 3 << "T";
+    QTest::newRow("4") << 4 << "";
+    QTest::newRow("-1") << -1 << "";
+}
+
+void TestMeasure::thTypeNames()
+{
+    QFETCH(int, type);
+    QFETCH(QString, letter);
+    QCOMPARE(ThTypeName(type), letter);
+}
+
+void TestMeasure::thTypeIndex_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("type");
+    QTest::newRow("K") << "K" << 0;
+    QTest::newRow("J") << "J" << 1;
+    QTest::newRow("E") << "E" << 2;
+    QTest::newRow("T") << "T" << 3;
+    QTest::newRow("k") << "k" << 0;
+    QTest::newRow("t") << "t" << 0;
+    QTest::newRow("T with blank") << "T " << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestMeasure::thTypeIndex()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, type);
+    QCOMPARE(int(ThTypeIndex(letter)), type);
+}
+
+QTEST_GUILESS_MAIN(TestMeasure)
+#include "tst_measure.moc"
