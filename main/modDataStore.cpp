@@ -16,10 +16,38 @@ QString FormatValue(const QString &s)
     return IsNumericText(s) ? CalcAverage(QString(), s, 1) : s;
 }
 
-/// Reads a sample's time stamp, padded ("2026/01/02 03:04:05") or not ("2012/3/5 7:8:9").
+/// Reads a sample's time stamp, padded ("2026/01/02 03:04:05") or not ("2012/3/5 7:8:9");
+/// invalid when it is not a real date and time.
 QDateTime ReadStamp(const QString &text)
 {
-    return QDateTime::fromString(text.simplified(), QStringLiteral("yyyy/M/d H:m:s"));
+    // Parsed by hand: QDateTime::fromString costs more than the rest of a sample's row.
+    int parts[6] = {};
+    int count = 0;
+    bool inNumber = false;
+    const QChar separators[] = {u'/', u'/', u' ', u':', u':'};
+    for (const QChar ch : QStringView(text).trimmed()) {
+        if (ch.isDigit() && ch.unicode() < 128) {
+            if (!inNumber && count == 6)
+                return {};
+            if (!inNumber)
+                ++count;
+            inNumber = true;
+            parts[count - 1] = parts[count - 1] * 10 + (ch.unicode() - u'0');
+            if (parts[count - 1] > 99999)
+                return {};
+        } else if (inNumber && count < 6 && ch == separators[count - 1]) {
+            inNumber = false;
+        } else if (!(ch == u' ' && count == 3 && !inNumber)) {
+            return {};
+        }
+    }
+    if (count != 6 || !inNumber)
+        return {};
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 void WriteHeader(FlexGrid &grid, qint16 dataMode, const QDateTime &now)

@@ -183,15 +183,15 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
     std::vector<Row> rows;
     int cols = 0;
     Row row;
-    QString field;
     const qsizetype n = text.size();
     qsizetype i = 0;
-    bool lineOpen = false; // a line has begun and not yet been ended
+    qsizetype fieldStart = 0; // where the current field begins in row.text
+    bool lineOpen = false;    // a line has begun and not yet been ended
+    const auto isFieldEnd = [&](QChar ch) { return ch == sep || ch == u'\r' || ch == u'\n'; };
 
     const auto endField = [&] {
-        row.text += field;
         row.ends.push_back(quint32(row.text.size()));
-        field.clear();
+        fieldStart = row.text.size();
     };
     const auto endLine = [&] {
         endField();
@@ -199,23 +199,26 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
         // A row of empty cells needs no offsets.
         if (row.text.isEmpty())
             row.ends.clear();
+        row.text.squeeze();
         rows.push_back(std::move(row));
         row = Row();
+        row.text.reserve(64);
+        fieldStart = 0;
         lineOpen = false;
     };
 
     while (i < n) {
         lineOpen = true;
-        if (text[i] == u'"' && field.isEmpty()) {
+        if (text[i] == u'"' && row.text.size() == fieldStart) {
             // Quoted field: runs to the quote that is not doubled.
             ++i;
             bool closed = false;
             while (i < n) {
                 const QChar ch = text[i++];
                 if (ch != u'"') {
-                    field += ch;
+                    row.text += ch;
                 } else if (i < n && text[i] == u'"') {
-                    field += u'"';
+                    row.text += u'"';
                     ++i;
                 } else {
                     closed = true;
@@ -226,22 +229,27 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
                 m_error = QStringLiteral("A quoted field is not closed.");
                 return false;
             }
-            if (i < n && text[i] != sep && text[i] != u'\r' && text[i] != u'\n') {
+            if (i < n && !isFieldEnd(text[i])) {
                 m_error = QStringLiteral("Text follows a closing quote in line %1.")
                               .arg(rows.size() + 1);
                 return false;
             }
             continue;
         }
+        // Plain text up to the next separator or line end, taken in one piece.
+        const qsizetype start = i;
+        while (i < n && !isFieldEnd(text[i]))
+            ++i;
+        row.text += QStringView(text).mid(start, i - start);
+        if (i == n)
+            break;
         const QChar ch = text[i++];
         if (ch == sep) {
             endField();
-        } else if (ch == u'\r' || ch == u'\n') {
+        } else {
             if (ch == u'\r' && i < n && text[i] == u'\n')
                 ++i;
             endLine();
-        } else {
-            field += ch;
         }
     }
     if (lineOpen)
