@@ -75,10 +75,10 @@ class TestSimulator : public QObject
     void replies_data();
     void replies();
     void keysGetNoReplyAndAreLogged();
-    void silentNeverAnswers();
-    void cutKeepsFirstBytes();
+    void faults_data();
+    void faults();
     void commandsChangeReadings();
-    void exitAfterRemovesDevice();
+    void exitAfterHangsUp();
 };
 
 void TestSimulator::replies_data()
@@ -163,24 +163,36 @@ void TestSimulator::keysGetNoReplyAndAreLogged()
     QTRY_COMPARE(sim.receivedFrames(), sent);
 }
 
-void TestSimulator::silentNeverAnswers()
+void TestSimulator::faults_data()
 {
-    MeterSimulator sim({"--silent"});
-    QVERIFY(sim.start());
-    RawPort port(sim.devicePath());
-    QVERIFY(port.send(kModelQuery));
-    QTRY_COMPARE(sim.receivedFrames(), QStringList{"EC 80 F3"});
-    QCOMPARE(port.receive(1, 200), QByteArray());
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("silent") << QStringList{"--silent"} << kModelQuery << 1 << QByteArray();
+    QTest::newRow("silent after one") << QStringList{"--silent-after", "1"}
+                                      << kModelQuery + kModelQuery << 2 << hex("FC 10 03 F3");
+    QTest::newRow("cut to 5") << QStringList{"--cut", "5"} << hex("EC D0 F3") << 1
+                              << hex("FC 13 00 02 0D");
+    QTest::newRow("garbled") << QStringList{"--garble"} << kModelQuery << 1
+                             << hex("55 AA 00 7E 96 3C");
 }
 
-void TestSimulator::cutKeepsFirstBytes()
+// Once every request is logged the simulator has written all it will; a short quiet
+// spell then shows that nothing more follows.
+void TestSimulator::faults()
 {
-    MeterSimulator sim({"--cut", "5"});
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, request);
+    QFETCH(int, frames);
+    QFETCH(QByteArray, reply);
+    MeterSimulator sim(args);
     QVERIFY(sim.start());
     RawPort port(sim.devicePath());
-    QVERIFY(port.send(hex("EC D0 F3")));
-    QCOMPARE(port.receive(5).toHex(' '), hex("FC 13 00 02 0D").toHex(' '));
-    QCOMPARE(port.receive(1, 200), QByteArray());
+    QVERIFY(port.send(request));
+    QTRY_COMPARE(sim.receivedFrames().size(), frames);
+    QCOMPARE(port.receive(int(reply.size()) + 1, 200).toHex(' '), reply.toHex(' '));
 }
 
 void TestSimulator::commandsChangeReadings()
@@ -196,17 +208,16 @@ void TestSimulator::commandsChangeReadings()
     QCOMPARE(port.receive(11).toHex(' '), hex("FC 13 07 0F 0F 0F 0F 0F 09 0C F3").toHex(' '));
 }
 
-void TestSimulator::exitAfterRemovesDevice()
+// The client keeps its port open and finds the line hung up, as when a meter is unplugged.
+void TestSimulator::exitAfterHangsUp()
 {
     MeterSimulator sim({"--exit-after", "1"});
     QVERIFY(sim.start());
-    {
-        RawPort port(sim.devicePath());
-        QVERIFY(port.send(kModelQuery));
-        QCOMPARE(port.receive(4).toHex(' '), hex("FC 10 03 F3").toHex(' '));
-        QTRY_VERIFY(!sim.isRunning());
-    }
-    QVERIFY(!QFile::exists(sim.devicePath()));
+    RawPort port(sim.devicePath());
+    QVERIFY(port.send(kModelQuery));
+    QCOMPARE(port.receive(4).toHex(' '), hex("FC 10 03 F3").toHex(' '));
+    QTRY_VERIFY(!sim.isRunning());
+    QVERIFY(!port.send(kModelQuery));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -249,14 +249,14 @@ Bytes logRecordReply(int index)
     return b;
 }
 
-// One display section showing a reading in degrees F with one decimal. Returns whether
-// the minus sign and the point are lit.
+// One display section: four character codes and whether its minus sign and point are lit.
 struct Section {
     uint8_t digits[4];
     bool minus;
     bool dot;
 };
 
+// A reading in degrees F with one decimal, right-aligned: 72.0, -0.5, ----, OFL_.
 Section readingSection(int raw)
 {
     if (static_cast<uint16_t>(raw) == kRawOpen)
@@ -385,6 +385,7 @@ class Simulator
     int m_slave = -1; // kept open so the master never sees a hang-up between clients
     FILE *m_log = nullptr;
     int m_answered = 0;
+    size_t m_lastReplySize = 0;
     bool m_stdinOpen = true;
     bool m_stdinIsPipe = false;
     bool m_quit = false;
@@ -485,6 +486,7 @@ void Simulator::handleFrame(const Bytes &frame)
     if (wanted)
         ++m_answered;
     const bool quiet = m_s.silent || (m_s.silentAfter >= 0 && m_answered > m_s.silentAfter);
+    m_lastReplySize = 0;
     if (reply && !quiet)
         send(*reply);
     logFrame(frame);
@@ -524,6 +526,7 @@ void Simulator::send(Bytes reply)
         reply = kGarbage;
     if (m_s.cut > 0 && reply.size() > static_cast<size_t>(m_s.cut))
         reply.resize(static_cast<size_t>(m_s.cut));
+    m_lastReplySize = reply.size();
     if (!m_s.pace) {
         writeAll(reply.data(), reply.size());
         return;
@@ -566,15 +569,21 @@ void Simulator::logFrame(const Bytes &frame)
     std::fflush(m_log);
 }
 
-// Gives the client up to a second to take the last reply before the device goes away.
+// Gives the client up to a second to take the last reply before the device goes away:
+// closing the master hangs the terminal up, which throws away what is still unread. The
+// written bytes reach the terminal's queue a moment later, so first wait to see them there.
 void Simulator::waitUntilRead()
 {
-    for (int i = 0; i < 200; ++i) {
-        int waiting = 0;
-        if (::ioctl(m_slave, TIOCINQ, &waiting) != 0 || waiting == 0)
-            return;
+    const auto waiting = [this] {
+        int count = 0;
+        return ::ioctl(m_slave, TIOCINQ, &count) == 0 ? count : 0;
+    };
+    if (!m_lastReplySize)
+        return;
+    for (int ms = 0; ms < 50 && waiting() == 0; ++ms)
+        ::poll(nullptr, 0, 1);
+    for (int ms = 0; ms < 1000 && waiting() > 0; ms += 5)
         ::poll(nullptr, 0, 5);
-    }
 }
 
 void Simulator::readStdin()
