@@ -12,9 +12,17 @@ extern QString gInterval; ///< sampling interval "hh:mm:ss"
 /// Full path of "Q520.ini" in the program folder.
 QString SettingsFile();
 
+/// The key's value without surrounding blanks (at most 199 characters), or defaultValue
+/// when the key is missing, empty or blank.
 QString ReadIni(const QString &file, const QString &section, const QString &key,
                 const QString &defaultValue);
+/// Writes one key, keeping the rest of the file; an empty value is written as " ".
+/// False when the file could not be written.
 bool WriteIni(const QString &file, const QString &section, const QString &key,
               const QString &value);
+/// Reads all four settings (missing ones take their defaults) and creates the file when
+/// there is none. False when Port or Unit is a number beyond 16 bits: the settings after
+/// it keep their values.
 bool LoadSettings();
+/// Writes all four settings; false when a key could not be written.
 bool SaveSettings();

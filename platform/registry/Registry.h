@@ -31,10 +31,14 @@ constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_CANTWRITE = 1013;
+constexpr LONG ERROR_KEY_DELETED = 1018;
 
 constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
+
+// Key paths are names joined by backslashes; names compare without regard to case.
+// Subkeys are enumerated in the order the file lists them (new keys come last).
 
 // Reading.
 LONG RegOpenKeyA(HKEY key, const char *subKey, HKEY *result);
@@ -43,7 +47,9 @@ LONG RegQueryValueExA(HKEY key, const char *valueName, DWORD *type, unsigned cha
                       DWORD *dataSize);
 LONG RegCloseKey(HKEY key);
 
-// Writing (the file backends only; the live part is read-only).
+// Writing (the file backends only; the live part is read-only: ERROR_ACCESS_DENIED).
+// A file that cannot be written gives ERROR_ACCESS_DENIED or ERROR_CANTWRITE.
+// Types REG_SZ (text without line breaks), REG_BINARY and REG_DWORD (4 bytes) only.
 LONG RegCreateKeyA(HKEY key, const char *subKey, HKEY *result);
 LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned char *data,
                     DWORD dataSize);

@@ -1,0 +1,149 @@
+#include "platform/registry/LivePorts.h"
+
+#include "platform/registry/PortMap.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSerialPortInfo>
+#include <QSet>
+#include <optional>
+
+namespace vkreg {
+
+namespace {
+
+constexpr quint16 kMeterVendor = 0x04D8;
+constexpr quint16 kMeterProduct = 0x000A;
+const char kDeviceKey[] = "Vid_04d8&Pid_000a";
+const char kDriverName[] = "VK510 USB Driver";
+const char kFirstUsbSerial[] = "\\Device\\USBSER000";
+// Removable and surprise-removal-safe, what a working USB serial device reports.
+constexpr quint32 kCapabilities = 0x84;
+// Listing the system's serial ports takes milliseconds and one port search reads the
+// live keys dozens of times, so a listing is reused for a moment.
+constexpr qint64 kListingLifeMs = 1000;
+
+struct Listing {
+    QMutex mutex;
+    std::optional<QList<LivePort>> testPorts;
+    QList<LivePort> cached;
+    QElapsedTimer age;
+};
+
+Listing &listing()
+{
+    static Listing l;
+    return l;
+}
+
+QList<LivePort> systemPorts()
+{
+    QList<LivePort> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        ports.append({info.systemLocation(), info.vendorIdentifier(), info.productIdentifier(),
+                      info.serialNumber()});
+    }
+    return ports;
+}
+
+QList<LivePort> currentPorts()
+{
+    Listing &l = listing();
+    QMutexLocker lock(&l.mutex);
+    if (l.testPorts)
+        return *l.testPorts;
+    if (!l.age.isValid() || l.age.elapsed() > kListingLifeMs) {
+        l.cached = systemPorts();
+        l.age.start();
+    }
+    return l.cached;
+}
+
+detail::RegValue textValue(const QString &name, const QString &text)
+{
+    return {name, REG_SZ, text.toUtf8()};
+}
+
+detail::RegValue dwordValue(const QString &name, quint32 v)
+{
+    QByteArray data(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        data[i] = char((v >> (8 * i)) & 0xFF);
+    return {name, REG_DWORD, data};
+}
+
+// A unique instance name: the device's serial number, else its device name.
+QString instanceName(const LivePort &port, QSet<QString> *taken)
+{
+    QString name = port.serialNumber.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || taken->contains(name.toLower()))
+        name = QFileInfo(port.systemLocation).fileName();
+    taken->insert(name.toLower());
+    return name;
+}
+
+} // namespace
+
+void setLivePortsForTest(const QList<LivePort> &ports)
+{
+    QMutexLocker lock(&listing().mutex);
+    listing().testPorts = ports;
+}
+
+void clearLivePortsForTest()
+{
+    QMutexLocker lock(&listing().mutex);
+    listing().testPorts.reset();
+    listing().age.invalidate();
+}
+
+namespace detail {
+
+QStringList liveUsbPath()
+{
+    return {QStringLiteral("SYSTEM"), QStringLiteral("CurrentControlSet"), QStringLiteral("Enum"),
+            QStringLiteral("USB")};
+}
+
+QStringList liveSerialCommPath()
+{
+    return {QStringLiteral("HARDWARE"), QStringLiteral("DEVICEMAP"), QStringLiteral("SERIALCOMM")};
+}
+
+void graftLiveKeys(RegHive *hive)
+{
+    const int hklm = rootIndex(HKEY_LOCAL_MACHINE);
+    // One key at a time: ensure() may move sibling keys.
+    for (const QStringList &path : {liveUsbPath(), liveSerialCommPath()}) {
+        RegKey &k = hive->ensure(hklm, path);
+        k = RegKey{k.name, {}, {}, {}};
+    }
+
+    QStringList comPorts;
+    QSet<QString> taken;
+    RegKey device{QLatin1String(kDeviceKey), {}, {}, {}};
+    for (const LivePort &port : currentPorts()) {
+        if (port.vendorId != kMeterVendor || port.productId != kMeterProduct)
+            continue;
+        // Without a port number the program could not open the device anyway.
+        const int n = PortMap::portNumber(port.systemLocation);
+        if (n <= 0)
+            continue;
+        const QString com = QStringLiteral("COM%1").arg(n);
+        RegKey instance{instanceName(port, &taken), {}, {}, {}};
+        instance.values.push_back(dwordValue(QStringLiteral("Capabilities"), kCapabilities));
+        instance.values.push_back(textValue(
+            QStringLiteral("FriendlyName"), QStringLiteral("%1 (%2)").arg(kDriverName, com)));
+        device.subkeys.push_back(instance);
+        comPorts << com;
+    }
+    if (comPorts.isEmpty())
+        return;
+    hive->ensure(hklm, liveUsbPath()).subkeys.push_back(device);
+    hive->ensure(hklm, liveSerialCommPath())
+        .values.push_back(textValue(QLatin1String(kFirstUsbSerial), comPorts.first()));
+}
+
+} // namespace detail
+} // namespace vkreg

@@ -1,0 +1,346 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/registry/LivePorts.h"
+#include "platform/registry/RegistryFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+#include <cstring>
+#include <map>
+
+namespace vkreg {
+
+namespace {
+
+using detail::RegHive;
+using detail::RegKey;
+using detail::RegValue;
+
+// An opened key: its root and the names below it. The key itself is looked up on every
+// call, so a key removed after opening is noticed.
+struct OpenKey {
+    int root = -1;
+    QStringList path;
+};
+
+struct Handles {
+    QMutex mutex;
+    std::map<HKEY, OpenKey> open;
+    HKEY next = 0x1000;
+};
+
+Handles &handles()
+{
+    static Handles h;
+    return h;
+}
+
+// Read on every call: tests point VK510_REGISTRY at a new file per case.
+bool liveMode()
+{
+    return qEnvironmentVariableIsEmpty("VK510_REGISTRY");
+}
+
+QString backingFile()
+{
+    return liveMode() ? defaultRegistryFile() : qEnvironmentVariable("VK510_REGISTRY");
+}
+
+bool resolve(HKEY key, OpenKey *out)
+{
+    const int root = detail::rootIndex(key);
+    if (root >= 0) {
+        *out = OpenKey{root, {}};
+        return true;
+    }
+    Handles &h = handles();
+    QMutexLocker lock(&h.mutex);
+    const auto it = h.open.find(key);
+    if (it == h.open.end())
+        return false;
+    *out = it->second;
+    return true;
+}
+
+HKEY newHandle(const OpenKey &key)
+{
+    Handles &h = handles();
+    QMutexLocker lock(&h.mutex);
+    const HKEY id = h.next;
+    h.next += 4;
+    h.open.emplace(id, key);
+    return id;
+}
+
+bool emptyName(const char *s)
+{
+    return !s || !*s;
+}
+
+OpenKey below(const OpenKey &base, const char *subKey)
+{
+    OpenKey k = base;
+    if (subKey)
+        k.path << detail::splitKeyPath(QString::fromUtf8(subKey));
+    return k;
+}
+
+bool startsWith(const QStringList &path, const QStringList &prefix)
+{
+    if (path.size() < prefix.size())
+        return false;
+    for (int i = 0; i < prefix.size(); ++i) {
+        if (path.at(i).compare(prefix.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+// True for keys the live system provides, which cannot be written.
+bool isLive(const OpenKey &k)
+{
+    return liveMode() && k.root == detail::rootIndex(HKEY_LOCAL_MACHINE)
+           && (startsWith(k.path, detail::liveUsbPath())
+               || startsWith(k.path, detail::liveSerialCommPath()));
+}
+
+// What the calls read: the file, with the live keys in place when no file is named.
+RegHive readView()
+{
+    RegHive hive;
+    detail::loadRegistryFile(backingFile(), &hive);
+    if (liveMode())
+        detail::graftLiveKeys(&hive);
+    return hive;
+}
+
+bool existsInView(const OpenKey &k)
+{
+    RegHive view = readView();
+    return view.find(k.root, k.path) != nullptr;
+}
+
+LONG loadForWrite(RegHive *hive)
+{
+    const QString file = backingFile();
+    if (liveMode())
+        QDir().mkpath(QFileInfo(file).absolutePath());
+    return detail::loadRegistryFile(file, hive);
+}
+
+LONG save(const RegHive &hive)
+{
+    return detail::saveRegistryFile(backingFile(), hive);
+}
+
+LONG missingKey(const OpenKey &k)
+{
+    return k.path.isEmpty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+}
+
+bool validValue(DWORD type, const unsigned char *data, DWORD dataSize)
+{
+    if (!data && dataSize > 0)
+        return false;
+    switch (type) {
+    case REG_SZ: {
+        const QByteArray text(reinterpret_cast<const char *>(data), int(dataSize));
+        const QByteArray upToNul = text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+        // A line break would end the line of the file in the middle of the text.
+        return !upToNul.contains('\n') && !upToNul.contains('\r');
+    }
+    case REG_DWORD:
+        return dataSize == 4;
+    case REG_BINARY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+RegValue makeValue(const QString &name, DWORD type, const unsigned char *data, DWORD dataSize)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), int(dataSize));
+    if (type == REG_SZ) {
+        const int nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+    }
+    return {name, type, bytes};
+}
+
+} // namespace
+
+LONG RegOpenKeyA(HKEY key, const char *subKey, HKEY *result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    OpenKey base;
+    if (!resolve(key, &base))
+        return ERROR_INVALID_HANDLE;
+    if (emptyName(subKey)) {
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    const OpenKey k = below(base, subKey);
+    if (!existsInView(k))
+        return ERROR_FILE_NOT_FOUND;
+    *result = newHandle(k);
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *nameSize)
+{
+    if (!name || !nameSize)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey k;
+    if (!resolve(key, &k))
+        return ERROR_INVALID_HANDLE;
+    RegHive view = readView();
+    const RegKey *node = view.find(k.root, k.path);
+    if (!node)
+        return missingKey(k);
+    if (index >= node->subkeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    const QByteArray n = node->subkeys.at(index).name.toUtf8();
+    if (DWORD(n.size()) + 1 > *nameSize)
+        return ERROR_MORE_DATA;
+    std::memcpy(name, n.constData(), size_t(n.size()) + 1);
+    *nameSize = DWORD(n.size());
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, const char *valueName, DWORD *type, unsigned char *data,
+                      DWORD *dataSize)
+{
+    if (data && !dataSize)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey k;
+    if (!resolve(key, &k))
+        return ERROR_INVALID_HANDLE;
+    RegHive view = readView();
+    const RegKey *node = view.find(k.root, k.path);
+    if (!node)
+        return missingKey(k);
+    const RegValue *v = node->value(valueName ? QString::fromUtf8(valueName) : QString());
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    QByteArray bytes = v->data;
+    if (v->type == REG_SZ)
+        bytes.append('\0');
+    if (type)
+        *type = v->type;
+    if (!dataSize)
+        return ERROR_SUCCESS;
+    const DWORD needed = DWORD(bytes.size());
+    const DWORD room = *dataSize;
+    *dataSize = needed;
+    if (!data)
+        return ERROR_SUCCESS;
+    if (room < needed)
+        return ERROR_MORE_DATA;
+    std::memcpy(data, bytes.constData(), needed);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (detail::rootIndex(key) >= 0)
+        return ERROR_SUCCESS;
+    Handles &h = handles();
+    QMutexLocker lock(&h.mutex);
+    return h.open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegCreateKeyA(HKEY key, const char *subKey, HKEY *result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    OpenKey base;
+    if (!resolve(key, &base))
+        return ERROR_INVALID_HANDLE;
+    if (emptyName(subKey)) {
+        *result = key;
+        return ERROR_SUCCESS;
+    }
+    const OpenKey k = below(base, subKey);
+    for (const QString &n : k.path) {
+        if (n.contains(QLatin1Char('\n')) || n.contains(QLatin1Char('\r')))
+            return ERROR_INVALID_PARAMETER;
+    }
+    if (!existsInView(k)) {
+        if (isLive(k))
+            return ERROR_ACCESS_DENIED;
+        RegHive hive;
+        LONG rc = loadForWrite(&hive);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        hive.ensure(k.root, k.path);
+        rc = save(hive);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+    *result = newHandle(k);
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned char *data,
+                    DWORD dataSize)
+{
+    OpenKey k;
+    if (!resolve(key, &k))
+        return ERROR_INVALID_HANDLE;
+    const QString name = valueName ? QString::fromUtf8(valueName) : QString();
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))
+        || !validValue(type, data, dataSize))
+        return ERROR_INVALID_PARAMETER;
+    if (isLive(k))
+        return ERROR_ACCESS_DENIED;
+    RegHive hive;
+    LONG rc = loadForWrite(&hive);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    // A key seen only as a parent of the live keys is not in the file yet.
+    if (!hive.find(k.root, k.path) && !existsInView(k))
+        return missingKey(k);
+    hive.ensure(k.root, k.path).setValue(makeValue(name, type, data, dataSize));
+    return save(hive);
+}
+
+LONG RegDeleteTreeA(HKEY key, const char *subKey)
+{
+    OpenKey base;
+    if (!resolve(key, &base))
+        return ERROR_INVALID_HANDLE;
+    const OpenKey k = below(base, subKey);
+    if (isLive(k))
+        return ERROR_ACCESS_DENIED;
+    RegHive hive;
+    LONG rc = loadForWrite(&hive);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    RegKey *node = hive.find(k.root, k.path);
+    if (!node)
+        return existsInView(k) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    if (k.path.size() == base.path.size()) {
+        // Windows keeps the key itself and empties it.
+        *node = RegKey{node->name, {}, {}, {}};
+    } else {
+        OpenKey parent = k;
+        const QString last = parent.path.takeLast();
+        hive.find(parent.root, parent.path)->removeChild(last);
+    }
+    return save(hive);
+}
+
+QString defaultRegistryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/VK510/registry.reg");
+}
+
+} // namespace vkreg

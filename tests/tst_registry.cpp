@@ -1,0 +1,436 @@
+#include "platform/registry/LivePorts.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace vkreg;
+
+namespace {
+
+const char kHeader[] = "Windows Registry Editor Version 5.00\n\n";
+const char kUsbKey[] = "SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_04d8&Pid_000a";
+const char kSerialComm[] = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+struct Query {
+    LONG rc = -1;
+    DWORD type = 0;
+    QByteArray data;
+};
+
+// Opens path under root and reads one value the two-step way (size first, then data).
+Query queryValue(HKEY root, const char *path, const char *name)
+{
+    Query q;
+    HKEY h = 0;
+    q.rc = RegOpenKeyA(root, path, &h);
+    if (q.rc != ERROR_SUCCESS)
+        return q;
+    DWORD size = 0;
+    q.rc = RegQueryValueExA(h, name, &q.type, nullptr, &size);
+    if (q.rc == ERROR_SUCCESS) {
+        q.data = QByteArray(int(size), '\x7f');
+        q.rc = RegQueryValueExA(h, name, nullptr, reinterpret_cast<unsigned char *>(q.data.data()),
+                                &size);
+    }
+    RegCloseKey(h);
+    return q;
+}
+
+QStringList subkeys(HKEY root, const char *path, LONG *rc)
+{
+    QStringList names;
+    HKEY h = 0;
+    *rc = RegOpenKeyA(root, path, &h);
+    if (*rc != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        char buf[256];
+        DWORD len = sizeof buf;
+        const LONG r = RegEnumKeyExA(h, i, buf, &len);
+        if (r != ERROR_SUCCESS) {
+            *rc = r;
+            break;
+        }
+        names << QString::fromUtf8(buf, int(len));
+    }
+    RegCloseKey(h);
+    return names;
+}
+
+QByteArray dword(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+LONG setText(HKEY h, const char *name, const QByteArray &text)
+{
+    const QByteArray z = text + '\0';
+    return RegSetValueExA(h, name, REG_SZ, reinterpret_cast<const unsigned char *>(z.constData()),
+                          DWORD(z.size()));
+}
+
+} // namespace
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempProgramFolder m_folder;
+    std::unique_ptr<ScopedEnv> m_registry;
+    QString regFile() const { return m_folder.filePath(QStringLiteral("test.reg")); }
+    void useFile(const QByteArray &text)
+    {
+        QVERIFY(m_folder.writeFile(QStringLiteral("test.reg"), text));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_folder.isValid());
+        m_registry = std::make_unique<ScopedEnv>("VK510_REGISTRY", regFile().toUtf8());
+    }
+
+    void readsValues_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("data");
+
+        const QByteArray k = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
+        const QByteArray h = QByteArray(kHeader) + k;
+        QTest::newRow("text") << h + "\"FriendlyName\"=\"VK510 USB Driver (COM3)\"\n"
+                              << QByteArray("SOFTWARE\\Test") << QByteArray("FriendlyName")
+                              << 0 << 1 << QByteArray("VK510 USB Driver (COM3)\0", 24);
+        QTest::newRow("escaped name") << h + "\"\\\\Device\\\\USBSER000\"=\"COM3\"\n"
+                                      << QByteArray("SOFTWARE\\Test")
+                                      << QByteArray("\\Device\\USBSER000") << 0 << 1
+                                      << QByteArray("COM3\0", 5);
+        QTest::newRow("escaped text") << h + "\"Q\"=\"say \\\"hi\\\" C:\\\\dir\\\\\"\n"
+                                      << QByteArray("SOFTWARE\\Test") << QByteArray("Q") << 0 << 1
+                                      << QByteArray("say \"hi\" C:\\dir\\\0", 17);
+        QTest::newRow("dword") << h + "\"Capabilities\"=dword:00000084\n"
+                               << QByteArray("SOFTWARE\\Test") << QByteArray("Capabilities") << 0
+                               << 4 << dword(132);
+        QTest::newRow("hex") << h + "\"Capabilities\"=hex:04,00\n" << QByteArray("SOFTWARE\\Test")
+                             << QByteArray("Capabilities") << 0 << 3 << QByteArray("\x04\x00", 2);
+        QTest::newRow("hex continued") << h + "\"B\"=hex:01,02,\\\n  03,ff\n"
+                                       << QByteArray("SOFTWARE\\Test") << QByteArray("B") << 0
+                                       << 3 << QByteArray("\x01\x02\x03\xff", 4);
+        QTest::newRow("empty hex") << h + "\"B\"=hex:\n" << QByteArray("SOFTWARE\\Test")
+                                   << QByteArray("B") << 0 << 3 << QByteArray();
+        QTest::newRow("default value") << h + "@=\"def\"\n" << QByteArray("SOFTWARE\\Test")
+                                       << QByteArray() << 0 << 1 << QByteArray("def\0", 4);
+        QTest::newRow("names ignore case") << h + "\"FriendlyName\"=\"x\"\n"
+                                           << QByteArray("software\\TEST")
+                                           << QByteArray("FRIENDLYNAME") << 0 << 1
+                                           << QByteArray("x\0", 2);
+        QTest::newRow("crlf, no version line")
+            << k + "\"A\"=dword:0000000a\r\n" << QByteArray("SOFTWARE\\Test") << QByteArray("A")
+            << 0 << 4 << dword(10);
+        QTest::newRow("syntax error skipped")
+            << h + "Broken=1\n\"Open=\"x\n\"Good\"=\"y\"\n" << QByteArray("SOFTWARE\\Test")
+            << QByteArray("Good") << 0 << 1 << QByteArray("y\0", 2);
+        QTest::newRow("line with syntax error not read")
+            << h + "\"Open\"=\"x\n" << QByteArray("SOFTWARE\\Test") << QByteArray("Open") << 2
+            << 0 << QByteArray();
+        QTest::newRow("bad dword not read") << h + "\"D\"=dword:xyz\n" << QByteArray("SOFTWARE\\Test")
+                                            << QByteArray("D") << 2 << 0 << QByteArray();
+        QTest::newRow("unknown type not read")
+            << h + "\"E\"=hex(2):41,00\n\"F\"=\"ok\"\n" << QByteArray("SOFTWARE\\Test")
+            << QByteArray("E") << 2 << 0 << QByteArray();
+        QTest::newRow("unknown type, neighbour read")
+            << h + "\"E\"=hex(2):41,00\n\"F\"=\"ok\"\n" << QByteArray("SOFTWARE\\Test")
+            << QByteArray("F") << 0 << 1 << QByteArray("ok\0", 3);
+        QTest::newRow("bad header, next key read")
+            << QByteArray(kHeader) + "[NOWHERE\\X]\n\"A\"=\"no\"\n" + k + "\"A\"=\"yes\"\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("A") << 0 << 1
+            << QByteArray("yes\0", 4);
+        QTest::newRow("missing value") << h << QByteArray("SOFTWARE\\Test") << QByteArray("Nope")
+                                       << 2 << 0 << QByteArray();
+        QTest::newRow("missing key") << h << QByteArray("SOFTWARE\\Other") << QByteArray("A") << 2
+                                     << 0 << QByteArray();
+        QTest::newRow("parent key implied") << h + "\"A\"=\"x\"\n" << QByteArray("SOFTWARE")
+                                            << QByteArray("A") << 2 << 0 << QByteArray();
+    }
+
+    void readsValues()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, name);
+        QFETCH(int, rc);
+        useFile(file);
+        const Query q = queryValue(HKEY_LOCAL_MACHINE, key.constData(),
+                                   name.isNull() ? nullptr : name.constData());
+        QCOMPARE(q.rc, LONG(rc));
+        if (rc == ERROR_SUCCESS) {
+            QTEST(int(q.type), "type");
+            QTEST(q.data, "data");
+        }
+    }
+
+    void enumeratesSubkeysInFileOrder()
+    {
+        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\E\\Zeta]\n[HKEY_LOCAL_MACHINE\\E\\alpha]\n"
+                                      "[HKEY_LOCAL_MACHINE\\E\\Mid\\Deep]\n[HKEY_LOCAL_MACHINE\\e\\ZETA]\n");
+        LONG rc = 0;
+        QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "E", &rc),
+                 (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Mid")}));
+        QCOMPARE(rc, ERROR_NO_MORE_ITEMS);
+        QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "E\\Mid\\Deep", &rc), QStringList());
+        QCOMPARE(rc, ERROR_NO_MORE_ITEMS);
+    }
+
+    void enumerationBufferSizes()
+    {
+        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\E\\Instance1]\n");
+        HKEY h = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "E", &h), ERROR_SUCCESS);
+        char buf[255];
+        std::memset(buf, ' ', sizeof buf);
+        DWORD len = 9; // "Instance1" needs 10 with its NUL
+        QCOMPARE(RegEnumKeyExA(h, 0, buf, &len), ERROR_MORE_DATA);
+        QCOMPARE(len, DWORD(9));
+        len = 10;
+        QCOMPARE(RegEnumKeyExA(h, 0, buf, &len), ERROR_SUCCESS);
+        QCOMPARE(len, DWORD(9));
+        QCOMPARE(QByteArray(buf), QByteArray("Instance1"));
+        len = 255;
+        QCOMPARE(RegEnumKeyExA(h, 1, buf, &len), ERROR_NO_MORE_ITEMS);
+        QCOMPARE(len, DWORD(255));
+        QCOMPARE(RegEnumKeyExA(h, 0, nullptr, &len), ERROR_INVALID_PARAMETER);
+        QCOMPARE(RegCloseKey(h), ERROR_SUCCESS);
+    }
+
+    void queryBufferSizes()
+    {
+        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\K]\n\"T\"=\"COM3\"\n\"D\"=dword:00000004\n");
+        HKEY h = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "K", &h), ERROR_SUCCESS);
+        DWORD type = 0;
+        DWORD size = 0;
+        QCOMPARE(RegQueryValueExA(h, "T", &type, nullptr, &size), ERROR_SUCCESS);
+        QCOMPARE(type, REG_SZ);
+        QCOMPARE(size, DWORD(5)); // the text and its NUL
+
+        unsigned char buf[8];
+        std::memset(buf, 0xAA, sizeof buf);
+        size = 4;
+        QCOMPARE(RegQueryValueExA(h, "T", nullptr, buf, &size), ERROR_MORE_DATA);
+        QCOMPARE(size, DWORD(5));
+        QCOMPARE(buf[0], (unsigned char)0xAA); // nothing written on ERROR_MORE_DATA
+        size = sizeof buf;
+        QCOMPARE(RegQueryValueExA(h, "T", nullptr, buf, &size), ERROR_SUCCESS);
+        QCOMPARE(size, DWORD(5));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(buf)), QByteArray("COM3"));
+
+        qint32 holder = 0;
+        size = sizeof holder;
+        QCOMPARE(RegQueryValueExA(h, "D", &type, reinterpret_cast<unsigned char *>(&holder), &size),
+                 ERROR_SUCCESS);
+        QCOMPARE(type, REG_DWORD);
+        QCOMPARE(holder, 4);
+
+        QCOMPARE(RegQueryValueExA(h, "D", &type, nullptr, nullptr), ERROR_SUCCESS); // type only
+        QCOMPARE(RegQueryValueExA(h, "D", nullptr, buf, nullptr), ERROR_INVALID_PARAMETER);
+        QCOMPARE(RegCloseKey(h), ERROR_SUCCESS);
+    }
+
+    void handles()
+    {
+        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\K\\Sub]\n\"A\"=\"1\"\n");
+        HKEY h = 0x1234;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "K\\Missing", &h), ERROR_FILE_NOT_FOUND);
+        QCOMPARE(h, HKEY(0));
+        QCOMPARE(RegOpenKeyA(HKEY(0), "K", &h), ERROR_INVALID_HANDLE);
+
+        HKEY k = 0;
+        HKEY sub = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "K", &k), ERROR_SUCCESS);
+        QCOMPARE(RegOpenKeyA(k, "Sub", &sub), ERROR_SUCCESS); // relative to an opened key
+        QVERIFY(sub != k);
+        HKEY same = 0;
+        QCOMPARE(RegOpenKeyA(k, "", &same), ERROR_SUCCESS);
+        QCOMPARE(same, k);
+
+        // Removed behind an open handle.
+        QCOMPARE(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "K\\Sub"), ERROR_SUCCESS);
+        DWORD size = 0;
+        QCOMPARE(RegQueryValueExA(sub, "A", nullptr, nullptr, &size), ERROR_KEY_DELETED);
+
+        QCOMPARE(RegCloseKey(sub), ERROR_SUCCESS);
+        QCOMPARE(RegCloseKey(sub), ERROR_INVALID_HANDLE);
+        QCOMPARE(RegQueryValueExA(sub, "A", nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+        QCOMPARE(RegCloseKey(k), ERROR_SUCCESS);
+        QCOMPARE(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+    }
+
+    void writeRoundTripKeepsTheRest()
+    {
+        const QByteArray before = QByteArray(kHeader)
+                                  + "; kept comment\n"
+                                    "[HKEY_LOCAL_MACHINE\\Other]\n"
+                                    "\"Keep\"=\"me \\\"quoted\\\"\"\n"
+                                    "\"Odd\"=hex(7):41,00,00,00\n"
+                                    "[HKEY_CLASSES_ROOT\\SkinKeyLib.SkinKey]\n"
+                                    "@=\"SkinKey\"\n";
+        useFile(before);
+        HKEY h = 0;
+        QCOMPARE(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\VK510\\New", &h), ERROR_SUCCESS);
+        QCOMPARE(setText(h, "Text", "C:\\path \"x\""), ERROR_SUCCESS);
+        const QByteArray d = dword(0x12345678);
+        QCOMPARE(RegSetValueExA(h, "Num", REG_DWORD, reinterpret_cast<const unsigned char *>(d.constData()), 4),
+                 ERROR_SUCCESS);
+        const QByteArray bin(100, '\x5a'); // long enough to wrap over several lines
+        QCOMPARE(RegSetValueExA(h, nullptr, REG_BINARY,
+                                reinterpret_cast<const unsigned char *>(bin.constData()), 100),
+                 ERROR_SUCCESS);
+        QCOMPARE(setText(h, "TEXT", "replaced"), ERROR_SUCCESS); // same name, other case
+        QCOMPARE(RegSetValueExA(h, "Bad", REG_DWORD, reinterpret_cast<const unsigned char *>("ab"), 2),
+                 ERROR_INVALID_PARAMETER);
+        QCOMPARE(setText(h, "Bad", "two\nlines"), ERROR_INVALID_PARAMETER);
+        QCOMPARE(RegSetValueExA(h, "Bad", 7, reinterpret_cast<const unsigned char *>("a\0\0"), 3),
+                 ERROR_INVALID_PARAMETER);
+        RegCloseKey(h);
+
+        Query q = queryValue(HKEY_CURRENT_USER, "software\\vk510\\new", "Text");
+        QCOMPARE(q.data, QByteArray("replaced\0", 9));
+        q = queryValue(HKEY_CURRENT_USER, "Software\\VK510\\New", "Num");
+        QCOMPARE(q.type, REG_DWORD);
+        QCOMPARE(q.data, d);
+        q = queryValue(HKEY_CURRENT_USER, "Software\\VK510\\New", "");
+        QCOMPARE(q.type, REG_BINARY);
+        QCOMPARE(q.data, bin);
+        q = queryValue(HKEY_LOCAL_MACHINE, "Other", "Keep");
+        QCOMPARE(q.data, QByteArray("me \"quoted\"\0", 12));
+        q = queryValue(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", nullptr);
+        QCOMPARE(q.data, QByteArray("SkinKey\0", 8));
+
+        QFile f(regFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.startsWith("Windows Registry Editor Version 5.00\n\n"));
+        QVERIFY2(text.contains("; kept comment\n"), text.constData());
+        QVERIFY2(text.contains("\"Odd\"=hex(7):41,00,00,00\n"), text.constData());
+        QVERIFY2(text.contains("\"Num\"=dword:12345678\n"), text.constData());
+        QVERIFY2(text.contains("\"Text\"=\"replaced\"\n"), text.constData());
+        f.close();
+
+        QCOMPARE(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VK510"), ERROR_SUCCESS);
+        QCOMPARE(queryValue(HKEY_CURRENT_USER, "Software\\VK510\\New", "Num").rc,
+                 ERROR_FILE_NOT_FOUND);
+        HKEY sw = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_CURRENT_USER, "Software", &sw), ERROR_SUCCESS); // parent stays
+        RegCloseKey(sw);
+        QCOMPARE(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VK510"), ERROR_FILE_NOT_FOUND);
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "Other", "Keep").rc, ERROR_SUCCESS);
+        QCOMPARE(queryValue(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", nullptr).rc, ERROR_SUCCESS);
+    }
+
+    void unwritableFile()
+    {
+        // A path below a plain file cannot be created, not even by root.
+        QVERIFY(m_folder.writeFile(QStringLiteral("plain"), "x"));
+        ScopedEnv env("VK510_REGISTRY", m_folder.filePath(QStringLiteral("plain/r.reg")).toUtf8());
+        HKEY h = 0x99;
+        QCOMPARE(RegCreateKeyA(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", &h), ERROR_ACCESS_DENIED);
+        QCOMPARE(h, HKEY(0));
+        QCOMPARE(RegDeleteTreeA(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey"), ERROR_FILE_NOT_FOUND);
+
+        // A folder in place of the file: nothing to read, nothing written over it.
+        ScopedEnv dir("VK510_REGISTRY", m_folder.path().toUtf8());
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "K", "A").rc, ERROR_FILE_NOT_FOUND);
+        QCOMPARE(RegSetValueExA(HKEY_LOCAL_MACHINE, "A", REG_BINARY,
+                                reinterpret_cast<const unsigned char *>("x"), 1),
+                 ERROR_ACCESS_DENIED);
+    }
+
+    void liveDevices_data()
+    {
+        QTest::addColumn<QByteArray>("portsOverride");
+        QTest::addColumn<QStringList>("instances");
+        QTest::addColumn<QByteArray>("friendlyName");
+        QTest::addColumn<QByteArray>("serialComm");
+
+        QTest::newRow("two meters and another device")
+            << QByteArray() << QStringList{QStringLiteral("A1B2"), QStringLiteral("ttyACM2")}
+            << QByteArray("VK510 USB Driver (COM17)") << QByteArray("COM17");
+        QTest::newRow("port number moved by VK510_PORTS")
+            << QByteArray("5=/dev/ttyACM0")
+            << QStringList{QStringLiteral("A1B2"), QStringLiteral("ttyACM2")}
+            << QByteArray("VK510 USB Driver (COM5)") << QByteArray("COM5");
+    }
+
+    void liveDevices()
+    {
+        QFETCH(QByteArray, portsOverride);
+        QFETCH(QStringList, instances);
+        ScopedEnv noFile("VK510_REGISTRY", QByteArray());
+        ScopedEnv ports("VK510_PORTS", portsOverride.isEmpty() ? QByteArray() : portsOverride);
+        setLivePortsForTest({{QStringLiteral("/dev/ttyACM0"), 0x04D8, 0x000A, QStringLiteral("A1B2")},
+                             {QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QStringLiteral("FT1")},
+                             {QStringLiteral("/dev/ttyACM2"), 0x04D8, 0x000A, QString()}});
+        LONG rc = 0;
+        QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, kUsbKey, &rc), instances);
+        QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\USB", &rc),
+                 QStringList{QStringLiteral("Vid_04d8&Pid_000a")});
+
+        const QByteArray first = QByteArray(kUsbKey) + "\\" + instances.first().toUtf8();
+        Query q = queryValue(HKEY_LOCAL_MACHINE, first.constData(), "FriendlyName");
+        QCOMPARE(q.rc, ERROR_SUCCESS);
+        QCOMPARE(q.type, REG_SZ);
+        QTEST(q.data.chopped(1), "friendlyName");
+        q = queryValue(HKEY_LOCAL_MACHINE, first.constData(), "Capabilities");
+        QCOMPARE(q.type, REG_DWORD);
+        QCOMPARE(q.data, dword(0x84));
+        q = queryValue(HKEY_LOCAL_MACHINE, kSerialComm, "\\Device\\USBSER000");
+        QTEST(q.data.chopped(1), "serialComm");
+
+        // The live part is read-only.
+        HKEY h = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, kSerialComm, &h), ERROR_SUCCESS);
+        QCOMPARE(setText(h, "x", "y"), ERROR_ACCESS_DENIED);
+        RegCloseKey(h);
+        QCOMPARE(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\USB\\New", &h),
+                 ERROR_ACCESS_DENIED);
+        QCOMPARE(RegDeleteTreeA(HKEY_LOCAL_MACHINE, kUsbKey), ERROR_ACCESS_DENIED);
+        clearLivePortsForTest();
+    }
+
+    void liveWithoutMeterAndDefaultFile()
+    {
+        ScopedEnv noFile("VK510_REGISTRY", QByteArray());
+        setLivePortsForTest({{QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QStringLiteral("FT1")}});
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, kUsbKey, "Capabilities").rc, ERROR_FILE_NOT_FOUND);
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, kSerialComm, "\\Device\\USBSER000").rc,
+                 ERROR_FILE_NOT_FOUND);
+
+        // Keys outside the live part go to the default file.
+        const QString file = defaultRegistryFile();
+        QVERIFY(file.endsWith(QLatin1String("/VK510/registry.reg")));
+        QFile::remove(file);
+        HKEY h = 0;
+        QCOMPARE(RegCreateKeyA(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", &h), ERROR_SUCCESS);
+        QCOMPARE(setText(h, nullptr, "SkinKey"), ERROR_SUCCESS);
+        RegCloseKey(h);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(queryValue(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", "").data,
+                 QByteArray("SkinKey\0", 8));
+        QVERIFY(QFile::remove(file));
+        clearLivePortsForTest();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "tst_registry.moc"
