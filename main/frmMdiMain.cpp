@@ -1,6 +1,15 @@
 #include "main/frmMdiMain.h"
 
+#include "link/clsComm.h"
+#include "link/modMain.h"
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "platform/Delay.h"
+#include "platform/MSComm.h"
+#include "platform/ShowMsg.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
@@ -43,7 +52,8 @@ bool offTimePassed(double offTime)
 
 frmMdiMain::frmMdiMain(QWidget *parent) : QMainWindow(parent)
 {
-    gMainWindow = this;
+    if (!gMainWindow)
+        gMainWindow = this;
     setObjectName(QStringLiteral("frmMdiMain"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
@@ -60,6 +70,10 @@ frmMdiMain::frmMdiMain(QWidget *parent) : QMainWindow(parent)
     GrpTimer->setObjectName(QStringLiteral("GrpTimer"));
     vmTimer = new QTimer(this);
     vmTimer->setObjectName(QStringLiteral("vmTimer"));
+    MSComm1 = new MSComm(this);
+    MSComm1->setObjectName(QStringLiteral("MSComm1"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     resize(1000, 700);
 }
 
@@ -76,12 +90,12 @@ frmMdiMain *frmMdiMain::instance()
 
 qint16 frmMdiMain::Model() const
 {
-    return 0;
+    return RawData.Model;
 }
 
 qint16 frmMdiMain::linkModel() const
 {
-    return 0;
+    return CommManager ? qint16(CommManager->Model()) : qint16(mcUnknown);
 }
 
 // ---------------------------------------------------------------- menus and toolbars
@@ -91,16 +105,19 @@ QMenu *frmMdiMain::addMenu(const char *name, const QString &caption)
     QMenu *menu = menuBar()->addMenu(caption);
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
+    m_menuControls.append(menu->menuAction());
     return menu;
 }
 
+// A hidden item belongs to its menu but is never put in it: Qt treats an invisible action
+// as disabled, while the command states keep its enabled state like any other's.
 QAction *frmMdiMain::addItem(QMenu *menu, const char *name, const QString &caption,
                              const QKeySequence &shortcut, bool hidden)
 {
-    QAction *item = menu->addAction(caption);
+    QAction *item = hidden ? new QAction(caption, menu) : menu->addAction(caption);
     item->setObjectName(QLatin1String(name));
     item->setShortcut(shortcut);
-    item->setVisible(!hidden);
+    m_menuControls.append(item);
     return item;
 }
 
@@ -108,6 +125,7 @@ QAction *frmMdiMain::addSeparator(QMenu *menu, const char *name)
 {
     QAction *line = menu->addSeparator();
     line->setObjectName(QLatin1String(name));
+    m_menuControls.append(line);
     return line;
 }
 
@@ -221,10 +239,11 @@ void frmMdiMain::fillWindowList()
 QAction *frmMdiMain::addButton(QToolBar *bar, QVector<QAction *> &list, const QString &key,
                                const QString &tip, const QString &picture, bool hidden)
 {
-    QAction *button = bar->addAction(picture.isEmpty() ? QIcon() : QIcon(picture), tip);
+    const QIcon icon = picture.isEmpty() ? QIcon() : QIcon(picture);
+    // A hidden button keeps its index but is not put on the bar (see addItem).
+    QAction *button = hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);
     button->setData(key);
     button->setToolTip(tip);
-    button->setVisible(!hidden);
     button->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
     list.append(button);
     return button;
@@ -352,12 +371,8 @@ void frmMdiMain::tlbRun_ButtonClick(const QAction *button)
 void frmMdiMain::SetMenuState(qint16 state)
 {
     // Every menu control, hidden ones and separators included, starts enabled.
-    const QList<QMenu *> menus = menuBar()->findChildren<QMenu *>();
-    for (QMenu *menu : menus) {
-        menu->menuAction()->setEnabled(true);
-        for (QAction *item : menu->actions())
-            item->setEnabled(true);
-    }
+    for (QAction *control : std::as_const(m_menuControls))
+        control->setEnabled(true);
     for (QAction *button : std::as_const(m_tlbMenuButtons))
         button->setEnabled(true);
     for (QAction *button : std::as_const(m_tlbRunButtons))
@@ -538,27 +553,106 @@ void frmMdiMain::tmrDisplay_Timer()
 
 // ---------------------------------------------------------------- start-up and shutdown
 
+namespace {
+
+/// Held for the program's life by the running instance.
+QString instanceLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("VK510.lock"));
+}
+
+/// Hourglass pointer around a short pause that lets pending events run.
+void PauseWithHourglass(int ms)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Delay(ms);
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
 bool frmMdiMain::MDIForm_Load()
 {
+    m_instanceLock = std::make_unique<QLockFile>(instanceLockPath());
+    m_instanceLock->setStaleLockTime(0); // a crashed instance's lock is taken over
+    if (!m_instanceLock->tryLock(0)) {
+        m_instanceLock.reset();
+        ShowMsg(QStringLiteral("Record Desk is already running."), vbExclamation,
+                QStringLiteral("VK510 Logging Software"));
+        return false;
+    }
     setWindowTitle(QStringLiteral("VK510 Logging Software for USB"));
+    CommManager = std::make_unique<clsComm>();
+    connect(CommManager.get(), &clsComm::Updated, this, &frmMdiMain::CommManager_Updated);
+    connect(CommManager.get(), &clsComm::LogInfoUpdated, this,
+            &frmMdiMain::commManager_LogInfoUpdated);
+    CommManager->Initialize(0, MSComm1, Timer1);
     Init_StartForm();
     return true;
 }
 
 void frmMdiMain::Init_StartForm()
 {
+    ::DetectPort();
+    LoadSettings();
     SetStatusText(1, QStringLiteral(" _Init"));
+    txtUnit->setText(UnitSymbol());
+    CommManager->Dispose();
+    CommManager->PortNum = gUsbPort;
+    CommManager->AppMode = lmInit;
+    CommManager->setTimerInterval(450);
+    CommManager->setTimerEnable(true);
     tmrDisplay->start(40);
+    mbFirstConnect = false;
+    InitDataGrid();
+    SaveSettings();
     SetMenuState(mstNoData);
+    SetTempRange(ttK);
+    SetStatusText(3, QStringLiteral("COM %1 9600,N,8,1").arg(gPort));
     ForwardRxLamp(0);
     ForwardTxLamp(0);
 }
 
 void frmMdiMain::MDIForm_Unload()
 {
+    // The pauses yield, so a second close request could arrive in the middle.
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    PauseWithHourglass(100);
+    if (CommManager)
+        CommManager->Dispose();
     tmrDisplay->stop();
     vmTimer->stop();
     GrpTimer->stop();
+    CommManager.reset();
+    Delay(100);
+    PauseWithHourglass(100);
+}
+
+// ---------------------------------------------------------------- data store
+
+void frmMdiMain::InitDataGrid()
+{
+    ::InitDataGrid(grdFile, mnMode, QDateTime::currentDateTime());
+    lblCount->setText(QStringLiteral("0"));
+}
+
+void frmMdiMain::AddDataRow()
+{
+    lblTime->setText(ConvData.DateTime);
+    lblCount->setText(QStringLiteral("(%1/%2)")
+                          .arg(grdFile.Rows() - SheetFirstDataRow)
+                          .arg(CommManager ? CommManager->LogCount() : 0));
+    ::AddDataRow(grdFile);
+}
+
+void frmMdiMain::UpdateStatistics()
+{
+    ::UpdateStatistics(grdFile);
 }
 
 bool frmMdiMain::MDIForm_QueryUnload()

@@ -9,6 +9,8 @@
 #include <QVector>
 #include <memory>
 
+class clsComm;
+class MSComm;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -78,6 +80,8 @@ public:
     QAction *tlbRunButton(int index) const;
 
     QMdiArea *mdiArea() const { return m_mdi; }
+    /// The meter link; nullptr before MDIForm_Load and after MDIForm_Unload.
+    clsComm *commManager() const { return CommManager.get(); }
 
 Q_SIGNALS:
     void ModelChange(qint16 nModel);
@@ -105,6 +109,12 @@ private:
     void fillWindowList();
 
     qint16 linkModel() const;
+    void InitDataGrid();
+    void AddDataRow();
+    void UpdateStatistics();
+    void CommManager_Updated() {}
+    void commManager_LogInfoUpdated(int, const QByteArray &, bool) {}
+
     void ForwardTxLamp(qint16 state) { SetTxLamp(state); }
     void ForwardRxLamp(qint16 state) { SetRxLamp(state); }
     void showLamp(int panel, qint16 state);
@@ -150,6 +160,13 @@ private:
 
     QMdiArea *m_mdi = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
+    bool m_unloading = false;
+
+    // The link object borrows the serial control and its poll timer.
+    MSComm *MSComm1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    std::unique_ptr<clsComm> CommManager;
+    bool mbFirstConnect = false;
 
     // Menus and items, named as the commands are.
     QMenu *mnuFile = nullptr, *mnuRun = nullptr, *mnuView = nullptr, *mnuSetup = nullptr,
@@ -168,6 +185,7 @@ private:
     QAction *mnuWindowCascade = nullptr, *mnuWindowTileInRows = nullptr,
             *mnuWindowTileInColumns = nullptr, *mnuWindowArrangeIcons = nullptr;
     QAction *mnuHelpIndex = nullptr, *mnuHelpAbout = nullptr;
+    QVector<QAction *> m_menuControls; // every menu, item and separator of the design
     QVector<QAction *> m_windowList; // the open child windows, listed under Window
 
     QToolBar *tlbMenu = nullptr;
