@@ -79,6 +79,8 @@ frmMdiMain::frmMdiMain(QWidget *parent) : QMainWindow(parent)
 
 frmMdiMain::~frmMdiMain()
 {
+    // Closed without the unload: the link must not tick into a half-destroyed window.
+    Timer1->stop();
     if (gMainWindow == this)
         gMainWindow = nullptr;
 }
@@ -577,7 +579,8 @@ void PauseWithHourglass(int ms)
 bool frmMdiMain::MDIForm_Load()
 {
     m_instanceLock = std::make_unique<QLockFile>(instanceLockPath());
-    m_instanceLock->setStaleLockTime(0); // a crashed instance's lock is taken over
+    // Only a lock whose owner has died is stale, however long the running instance lasts.
+    m_instanceLock->setStaleLockTime(0);
     if (!m_instanceLock->tryLock(0)) {
         m_instanceLock.reset();
         ShowMsg(QStringLiteral("Record Desk is already running."), vbExclamation,
