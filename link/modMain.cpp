@@ -28,8 +28,8 @@ bool queryInto(HKEY hKey, const QByteArray &name, QByteArray *buffer)
 {
     DWORD size = DWORD(buffer->size());
     return RegQueryValueExA(hKey, name.constData(), nullptr,
-                            reinterpret_cast<unsigned char *>(buffer->data()), &size)
-           == ERROR_SUCCESS;
+                            reinterpret_cast<unsigned char *>(buffer->data()),
+                            &size) == ERROR_SUCCESS;
 }
 
 QString textValue(HKEY hKey, const QByteArray &name, DWORD size)

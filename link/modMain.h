@@ -7,10 +7,10 @@
 
 #include <QString>
 
-extern qint16 gUsbPort;        ///< port found (3 = COM3); 0 when none
-extern QString gCapabilities;  ///< "Capabilities" of the device instance examined last
-extern QString gFriendlyName;  ///< "FriendlyName" of that instance (its port digits on a match)
-extern QString gSerialComm;    ///< the first USB serial device's port name from the map
+extern qint16 gUsbPort;       ///< port found (3 = COM3); 0 when none
+extern QString gCapabilities; ///< "Capabilities" of the device instance examined last
+extern QString gFriendlyName; ///< "FriendlyName" of that instance (its port digits on a match)
+extern QString gSerialComm;   ///< the first USB serial device's port name from the map
 
 /// The value as text: REG_SZ up to its NUL, REG_BINARY as its first two bytes read as a
 /// signed 16-bit number (low byte first), REG_DWORD as a signed number; empty otherwise.

@@ -41,15 +41,15 @@ bool isNumber(const QString &text)
 bool readInt16(const QString &file, const char *section, const char *key, qint16 defaultValue,
                qint16 *target)
 {
-    const QString text = ReadIni(file, QLatin1String(section), QLatin1String(key),
-                                 QString::number(defaultValue));
+    const QString text =
+        ReadIni(file, QLatin1String(section), QLatin1String(key), QString::number(defaultValue));
     if (!isNumber(text)) {
         *target = defaultValue;
         return true;
     }
     const double rounded = std::nearbyint(text.toDouble()); // the default mode: half to even
-    if (rounded < std::numeric_limits<qint16>::min()
-        || rounded > std::numeric_limits<qint16>::max())
+    if (rounded < std::numeric_limits<qint16>::min() ||
+        rounded > std::numeric_limits<qint16>::max())
         return false;
     *target = qint16(rounded);
     return true;
@@ -73,8 +73,7 @@ QString ReadIni(const QString &file, const QString &section, const QString &key,
     return value.isEmpty() ? defaultValue : value;
 }
 
-bool WriteIni(const QString &file, const QString &section, const QString &key,
-              const QString &value)
+bool WriteIni(const QString &file, const QString &section, const QString &key, const QString &value)
 {
     // A blank keeps the key in the file; it reads back as the default.
     const QString text = value.isEmpty() ? QStringLiteral(" ") : value;
@@ -102,9 +101,9 @@ bool SaveSettings()
 {
     const QString file = SettingsFile();
     // Stops at the first key that cannot be written; the keys before it stay written.
-    return WriteIni(file, QStringLiteral("COMM"), QStringLiteral("Port"), QString::number(gPort))
-           && WriteIni(file, QStringLiteral("COMM"), QStringLiteral("Settings"), gSettings)
-           && WriteIni(file, QStringLiteral("OPTION"), QStringLiteral("Unit"),
-                       QString::number(gUnit))
-           && WriteIni(file, QStringLiteral("OPTION"), QStringLiteral("Interval"), gInterval);
+    return WriteIni(file, QStringLiteral("COMM"), QStringLiteral("Port"), QString::number(gPort)) &&
+           WriteIni(file, QStringLiteral("COMM"), QStringLiteral("Settings"), gSettings) &&
+           WriteIni(file, QStringLiteral("OPTION"), QStringLiteral("Unit"),
+                    QString::number(gUnit)) &&
+           WriteIni(file, QStringLiteral("OPTION"), QStringLiteral("Interval"), gInterval);
 }

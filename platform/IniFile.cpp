@@ -103,8 +103,8 @@ quint32 GetPrivateProfileStringA(const char *section, const char *key, const cha
 bool WritePrivateProfileStringA(const char *section, const char *key, const char *value,
                                 const char *fileName)
 {
-    if (!section || !fileName || !oneLine(section) || !oneLine(key) || !oneLine(value)
-        || std::strchr(section, ']') || (key && std::strchr(key, '=')))
+    if (!section || !fileName || !oneLine(section) || !oneLine(key) || !oneLine(value) ||
+        std::strchr(section, ']') || (key && std::strchr(key, '=')))
         return false;
     CSimpleIniA ini;
     QByteArray before;
@@ -123,6 +123,6 @@ bool WritePrivateProfileStringA(const char *section, const char *key, const char
     text += closingComments(before);
     collapseBlankLines(&text);
     QSaveFile f(QString::fromUtf8(fileName));
-    return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size())
-           && f.commit();
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(text.data(), qint64(text.size())) == qint64(text.size()) && f.commit();
 }

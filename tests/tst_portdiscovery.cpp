@@ -28,8 +28,8 @@ QByteArray serialComm(const QByteArray &port)
 {
     return "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
            "\"\\\\Device\\\\Serial0\"=\"COM1\"\n"
-           "\"\\\\Device\\\\USBSER000\"=\""
-           + port + "\"\n\n";
+           "\"\\\\Device\\\\USBSER000\"=\"" +
+           port + "\"\n\n";
 }
 
 QByteArray registry(const QByteArray &body)
@@ -83,9 +83,9 @@ private slots:
         useRegistry("[HKEY_LOCAL_MACHINE\\K]\n\"V\"=" + value + "\n");
         QTEST(GetRegValue(vkreg::HKEY_LOCAL_MACHINE, QStringLiteral("K"), QStringLiteral("V")),
               "text");
-        QCOMPARE(GetRegValue(vkreg::HKEY_LOCAL_MACHINE, QStringLiteral("Missing"),
-                             QStringLiteral("V")),
-                 QString());
+        QCOMPARE(
+            GetRegValue(vkreg::HKEY_LOCAL_MACHINE, QStringLiteral("Missing"), QStringLiteral("V")),
+            QString());
     }
 
     void findsPort_data()
@@ -97,50 +97,74 @@ private slots:
         QTest::addColumn<QString>("capabilities");
 
         const QByteArray com3 = serialComm("COM3");
-        QTest::newRow("COM3 in both") << instance("6&1a2b&0&1", kDword132, "VK510 USB Driver (COM3)") + com3
-                                      << 3 << "3" << "3" << "132";
+        QTest::newRow("COM3 in both")
+            << instance("6&1a2b&0&1", kDword132, "VK510 USB Driver (COM3)") + com3 << 3 << "3"
+            << "3"
+            << "132";
         QTest::newRow("binary capabilities 04 00")
-            << instance("i1", "hex:04,00", "VK510 USB Driver (COM3)") + com3 << 3 << "3" << "3"
+            << instance("i1", "hex:04,00", "VK510 USB Driver (COM3)") + com3 << 3 << "3"
+            << "3"
             << "4";
         QTest::newRow("COM12 against COM3")
-            << instance("i1", kDword132, "VK510 USB Driver (COM12)") + com3 << 0 << "" << "COM3"
+            << instance("i1", kDword132, "VK510 USB Driver (COM12)") + com3 << 0 << ""
+            << "COM3"
             << "";
         QTest::newRow("driver name in capitals")
-            << instance("i1", kDword132, "VK510 USB DRIVER (COM3)") + com3 << 0 << "" << "COM3"
+            << instance("i1", kDword132, "VK510 USB DRIVER (COM3)") + com3 << 0 << ""
+            << "COM3"
             << "";
         QTest::newRow("capabilities 4, no serial map")
             << instance("i1", "dword:00000004", "VK510 USB Driver (COM3)") << 0
-            << "VK510 USB Driver (COM3)" << "" << "4";
+            << "VK510 USB Driver (COM3)"
+            << ""
+            << "4";
         QTest::newRow("capabilities 4 as text, no serial map")
             << instance("i1", "\"4\"", "VK510 USB Driver (COM5)") << 0 << "VK510 USB Driver (COM5)"
-            << "" << "4";
-        QTest::newRow("no capabilities") << instance("i1", {}, "VK510 USB Driver (COM3)") + com3
-                                         << 0 << "" << "COM3" << "";
-        QTest::newRow("no device key") << com3 << 0 << "" << "COM3" << "";
-        QTest::newRow("empty registry") << QByteArray() << 0 << "" << "" << "";
+            << ""
+            << "4";
+        QTest::newRow("no capabilities")
+            << instance("i1", {}, "VK510 USB Driver (COM3)") + com3 << 0 << ""
+            << "COM3"
+            << "";
+        QTest::newRow("no device key") << com3 << 0 << ""
+                                       << "COM3"
+                                       << "";
+        QTest::newRow("empty registry") << QByteArray() << 0 << ""
+                                        << ""
+                                        << "";
         QTest::newRow("second instance matches")
-            << instance("i1", kDword132, "VK510 USB Driver (COM7)")
-                   + instance("i2", kDword132, "VK510 USB Driver (COM3)") + com3
-            << 3 << "3" << "3" << "132";
+            << instance("i1", kDword132, "VK510 USB Driver (COM7)") +
+                   instance("i2", kDword132, "VK510 USB Driver (COM3)") + com3
+            << 3 << "3"
+            << "3"
+            << "132";
         QTest::newRow("other device first")
-            << instance("i1", kDword132, "Other Device (COM4)")
-                   + instance("i2", kDword132, "VK510 USB Driver (COM4)") + serialComm("COM4")
-            << 4 << "4" << "4" << "132";
+            << instance("i1", kDword132, "Other Device (COM4)") +
+                   instance("i2", kDword132, "VK510 USB Driver (COM4)") + serialComm("COM4")
+            << 4 << "4"
+            << "4"
+            << "132";
         QTest::newRow("key names in other case")
             << QByteArray("[HKEY_LOCAL_MACHINE\\system\\currentcontrolset\\enum\\usb\\"
                           "VID_04D8&PID_000A\\i1]\n\"Capabilities\"=dword:00000084\n"
-                          "\"FriendlyName\"=\"VK510 USB Driver (COM9)\"\n\n")
-                   + serialComm("COM9")
-            << 9 << "9" << "9" << "132";
+                          "\"FriendlyName\"=\"VK510 USB Driver (COM9)\"\n\n") +
+                   serialComm("COM9")
+            << 9 << "9"
+            << "9"
+            << "132";
         QByteArray twelveOthers;
         for (int i = 0; i < 12; ++i)
             twelveOthers += instance("o" + QByteArray::number(i), kDword132, "Other (COM3)");
         QTest::newRow("13th instance not searched")
             << twelveOthers + instance("last", kDword132, "VK510 USB Driver (COM3)") + com3 << 0
-            << "Other (COM3)" << "COM3" << "132";
+            << "Other (COM3)"
+            << "COM3"
+            << "132";
         QTest::newRow("port number beyond 16 bits")
             << instance("i1", kDword132, "VK510 USB Driver (COM99999)") + serialComm("COM99999")
-            << 0 << "99999" << "99999" << "132";
+            << 0 << "99999"
+            << "99999"
+            << "132";
     }
 
     void findsPort()
@@ -196,9 +220,9 @@ private slots:
         TempProgramFolder program;
         ScopedEnv live("VK510_REGISTRY", QByteArray());
         ScopedEnv ports("VK510_PORTS", QByteArray());
-        vkreg::setLivePortsForTest({{QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QString()},
-                                    {QStringLiteral("/dev/ttyACM1"), 0x04D8, 0x000A,
-                                     QStringLiteral("0001")}});
+        vkreg::setLivePortsForTest(
+            {{QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QString()},
+             {QStringLiteral("/dev/ttyACM1"), 0x04D8, 0x000A, QStringLiteral("0001")}});
         DetectPort();
         vkreg::clearLivePortsForTest();
         QCOMPARE(gPort, qint16(18)); // ttyACM1

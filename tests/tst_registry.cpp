@@ -110,58 +110,62 @@ private slots:
         const QByteArray k = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
         const QByteArray h = QByteArray(kHeader) + k;
         QTest::newRow("text") << h + "\"FriendlyName\"=\"VK510 USB Driver (COM3)\"\n"
-                              << QByteArray("SOFTWARE\\Test") << QByteArray("FriendlyName")
-                              << 0 << 1 << QByteArray("VK510 USB Driver (COM3)\0", 24);
-        QTest::newRow("escaped name") << h + "\"\\\\Device\\\\USBSER000\"=\"COM3\"\n"
-                                      << QByteArray("SOFTWARE\\Test")
-                                      << QByteArray("\\Device\\USBSER000") << 0 << 1
-                                      << QByteArray("COM3\0", 5);
+                              << QByteArray("SOFTWARE\\Test") << QByteArray("FriendlyName") << 0
+                              << 1 << QByteArray("VK510 USB Driver (COM3)\0", 24);
+        QTest::newRow("escaped name")
+            << h + "\"\\\\Device\\\\USBSER000\"=\"COM3\"\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("\\Device\\USBSER000") << 0 << 1
+            << QByteArray("COM3\0", 5);
         QTest::newRow("escaped text") << h + "\"Q\"=\"say \\\"hi\\\" C:\\\\dir\\\\\"\n"
                                       << QByteArray("SOFTWARE\\Test") << QByteArray("Q") << 0 << 1
                                       << QByteArray("say \"hi\" C:\\dir\\\0", 17);
         QTest::newRow("dword") << h + "\"Capabilities\"=dword:00000084\n"
                                << QByteArray("SOFTWARE\\Test") << QByteArray("Capabilities") << 0
                                << 4 << dword(132);
-        QTest::newRow("hex") << h + "\"Capabilities\"=hex:04,00\n" << QByteArray("SOFTWARE\\Test")
-                             << QByteArray("Capabilities") << 0 << 3 << QByteArray("\x04\x00", 2);
+        QTest::newRow("hex") << h + "\"Capabilities\"=hex:04,00\n"
+                             << QByteArray("SOFTWARE\\Test") << QByteArray("Capabilities") << 0 << 3
+                             << QByteArray("\x04\x00", 2);
         QTest::newRow("hex continued") << h + "\"B\"=hex:01,02,\\\n  03,ff\n"
-                                       << QByteArray("SOFTWARE\\Test") << QByteArray("B") << 0
-                                       << 3 << QByteArray("\x01\x02\x03\xff", 4);
-        QTest::newRow("empty hex") << h + "\"B\"=hex:\n" << QByteArray("SOFTWARE\\Test")
-                                   << QByteArray("B") << 0 << 3 << QByteArray();
-        QTest::newRow("default value") << h + "@=\"def\"\n" << QByteArray("SOFTWARE\\Test")
-                                       << QByteArray() << 0 << 1 << QByteArray("def\0", 4);
-        QTest::newRow("names ignore case") << h + "\"FriendlyName\"=\"x\"\n"
-                                           << QByteArray("software\\TEST")
-                                           << QByteArray("FRIENDLYNAME") << 0 << 1
-                                           << QByteArray("x\0", 2);
+                                       << QByteArray("SOFTWARE\\Test") << QByteArray("B") << 0 << 3
+                                       << QByteArray("\x01\x02\x03\xff", 4);
+        QTest::newRow("empty hex")
+            << h + "\"B\"=hex:\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("B") << 0 << 3 << QByteArray();
+        QTest::newRow("default value")
+            << h + "@=\"def\"\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray() << 0 << 1 << QByteArray("def\0", 4);
+        QTest::newRow("names ignore case")
+            << h + "\"FriendlyName\"=\"x\"\n"
+            << QByteArray("software\\TEST") << QByteArray("FRIENDLYNAME") << 0 << 1
+            << QByteArray("x\0", 2);
         QTest::newRow("crlf, no version line")
-            << k + "\"A\"=dword:0000000a\r\n" << QByteArray("SOFTWARE\\Test") << QByteArray("A")
-            << 0 << 4 << dword(10);
+            << k + "\"A\"=dword:0000000a\r\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("A") << 0 << 4 << dword(10);
         QTest::newRow("syntax error skipped")
-            << h + "Broken=1\n\"Open=\"x\n\"Good\"=\"y\"\n" << QByteArray("SOFTWARE\\Test")
-            << QByteArray("Good") << 0 << 1 << QByteArray("y\0", 2);
+            << h + "Broken=1\n\"Open=\"x\n\"Good\"=\"y\"\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("Good") << 0 << 1 << QByteArray("y\0", 2);
         QTest::newRow("line with syntax error not read")
-            << h + "\"Open\"=\"x\n" << QByteArray("SOFTWARE\\Test") << QByteArray("Open") << 2
-            << 0 << QByteArray();
-        QTest::newRow("bad dword not read") << h + "\"D\"=dword:xyz\n" << QByteArray("SOFTWARE\\Test")
-                                            << QByteArray("D") << 2 << 0 << QByteArray();
+            << h + "\"Open\"=\"x\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("Open") << 2 << 0 << QByteArray();
+        QTest::newRow("bad dword not read")
+            << h + "\"D\"=dword:xyz\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("D") << 2 << 0 << QByteArray();
         QTest::newRow("unknown type not read")
-            << h + "\"E\"=hex(2):41,00\n\"F\"=\"ok\"\n" << QByteArray("SOFTWARE\\Test")
-            << QByteArray("E") << 2 << 0 << QByteArray();
+            << h + "\"E\"=hex(2):41,00\n\"F\"=\"ok\"\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("E") << 2 << 0 << QByteArray();
         QTest::newRow("unknown type, neighbour read")
-            << h + "\"E\"=hex(2):41,00\n\"F\"=\"ok\"\n" << QByteArray("SOFTWARE\\Test")
-            << QByteArray("F") << 0 << 1 << QByteArray("ok\0", 3);
+            << h + "\"E\"=hex(2):41,00\n\"F\"=\"ok\"\n"
+            << QByteArray("SOFTWARE\\Test") << QByteArray("F") << 0 << 1 << QByteArray("ok\0", 3);
         QTest::newRow("bad header, next key read")
             << QByteArray(kHeader) + "[NOWHERE\\X]\n\"A\"=\"no\"\n" + k + "\"A\"=\"yes\"\n"
-            << QByteArray("SOFTWARE\\Test") << QByteArray("A") << 0 << 1
-            << QByteArray("yes\0", 4);
-        QTest::newRow("missing value") << h << QByteArray("SOFTWARE\\Test") << QByteArray("Nope")
-                                       << 2 << 0 << QByteArray();
-        QTest::newRow("missing key") << h << QByteArray("SOFTWARE\\Other") << QByteArray("A") << 2
-                                     << 0 << QByteArray();
-        QTest::newRow("parent key implied") << h + "\"A\"=\"x\"\n" << QByteArray("SOFTWARE")
-                                            << QByteArray("A") << 2 << 0 << QByteArray();
+            << QByteArray("SOFTWARE\\Test") << QByteArray("A") << 0 << 1 << QByteArray("yes\0", 4);
+        QTest::newRow("missing value")
+            << h << QByteArray("SOFTWARE\\Test") << QByteArray("Nope") << 2 << 0 << QByteArray();
+        QTest::newRow("missing key")
+            << h << QByteArray("SOFTWARE\\Other") << QByteArray("A") << 2 << 0 << QByteArray();
+        QTest::newRow("parent key implied")
+            << h + "\"A\"=\"x\"\n"
+            << QByteArray("SOFTWARE") << QByteArray("A") << 2 << 0 << QByteArray();
     }
 
     void readsValues()
@@ -182,11 +186,13 @@ private slots:
 
     void enumeratesSubkeysInFileOrder()
     {
-        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\E\\Zeta]\n[HKEY_LOCAL_MACHINE\\E\\alpha]\n"
-                                      "[HKEY_LOCAL_MACHINE\\E\\Mid\\Deep]\n[HKEY_LOCAL_MACHINE\\e\\ZETA]\n");
+        useFile(QByteArray(kHeader) +
+                "[HKEY_LOCAL_MACHINE\\E\\Zeta]\n[HKEY_LOCAL_MACHINE\\E\\alpha]\n"
+                "[HKEY_LOCAL_MACHINE\\E\\Mid\\Deep]\n[HKEY_LOCAL_MACHINE\\e\\ZETA]\n");
         LONG rc = 0;
-        QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "E", &rc),
-                 (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Mid")}));
+        QCOMPARE(
+            subkeys(HKEY_LOCAL_MACHINE, "E", &rc),
+            (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("Mid")}));
         QCOMPARE(rc, ERROR_NO_MORE_ITEMS);
         QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "E\\Mid\\Deep", &rc), QStringList());
         QCOMPARE(rc, ERROR_NO_MORE_ITEMS);
@@ -215,7 +221,8 @@ private slots:
 
     void queryBufferSizes()
     {
-        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\K]\n\"T\"=\"COM3\"\n\"D\"=dword:00000004\n");
+        useFile(QByteArray(kHeader) +
+                "[HKEY_LOCAL_MACHINE\\K]\n\"T\"=\"COM3\"\n\"D\"=dword:00000004\n");
         HKEY h = 0;
         QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "K", &h), ERROR_SUCCESS);
         DWORD type = 0;
@@ -278,27 +285,28 @@ private slots:
 
     void writeRoundTripKeepsTheRest()
     {
-        const QByteArray before = QByteArray(kHeader)
-                                  + "; kept comment\n"
-                                    "[HKEY_LOCAL_MACHINE\\Other]\n"
-                                    "\"Keep\"=\"me \\\"quoted\\\"\"\n"
-                                    "\"Odd\"=hex(7):41,00,00,00\n"
-                                    "[HKEY_CLASSES_ROOT\\SkinKeyLib.SkinKey]\n"
-                                    "@=\"SkinKey\"\n";
+        const QByteArray before = QByteArray(kHeader) + "; kept comment\n"
+                                                        "[HKEY_LOCAL_MACHINE\\Other]\n"
+                                                        "\"Keep\"=\"me \\\"quoted\\\"\"\n"
+                                                        "\"Odd\"=hex(7):41,00,00,00\n"
+                                                        "[HKEY_CLASSES_ROOT\\SkinKeyLib.SkinKey]\n"
+                                                        "@=\"SkinKey\"\n";
         useFile(before);
         HKEY h = 0;
         QCOMPARE(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\VK510\\New", &h), ERROR_SUCCESS);
         QCOMPARE(setText(h, "Text", "C:\\path \"x\""), ERROR_SUCCESS);
         const QByteArray d = dword(0x12345678);
-        QCOMPARE(RegSetValueExA(h, "Num", REG_DWORD, reinterpret_cast<const unsigned char *>(d.constData()), 4),
+        QCOMPARE(RegSetValueExA(h, "Num", REG_DWORD,
+                                reinterpret_cast<const unsigned char *>(d.constData()), 4),
                  ERROR_SUCCESS);
         const QByteArray bin(100, '\x5a'); // long enough to wrap over several lines
         QCOMPARE(RegSetValueExA(h, nullptr, REG_BINARY,
                                 reinterpret_cast<const unsigned char *>(bin.constData()), 100),
                  ERROR_SUCCESS);
         QCOMPARE(setText(h, "TEXT", "replaced"), ERROR_SUCCESS); // same name, other case
-        QCOMPARE(RegSetValueExA(h, "Bad", REG_DWORD, reinterpret_cast<const unsigned char *>("ab"), 2),
-                 ERROR_INVALID_PARAMETER);
+        QCOMPARE(
+            RegSetValueExA(h, "Bad", REG_DWORD, reinterpret_cast<const unsigned char *>("ab"), 2),
+            ERROR_INVALID_PARAMETER);
         QCOMPARE(setText(h, "Bad", "two\nlines"), ERROR_INVALID_PARAMETER);
         QCOMPARE(RegSetValueExA(h, "Bad", 7, reinterpret_cast<const unsigned char *>("a\0\0"), 3),
                  ERROR_INVALID_PARAMETER);
@@ -378,9 +386,10 @@ private slots:
         QFETCH(QStringList, instances);
         ScopedEnv noFile("VK510_REGISTRY", QByteArray());
         ScopedEnv ports("VK510_PORTS", portsOverride.isEmpty() ? QByteArray() : portsOverride);
-        setLivePortsForTest({{QStringLiteral("/dev/ttyACM0"), 0x04D8, 0x000A, QStringLiteral("A1B2")},
-                             {QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QStringLiteral("FT1")},
-                             {QStringLiteral("/dev/ttyACM2"), 0x04D8, 0x000A, QString()}});
+        setLivePortsForTest(
+            {{QStringLiteral("/dev/ttyACM0"), 0x04D8, 0x000A, QStringLiteral("A1B2")},
+             {QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QStringLiteral("FT1")},
+             {QStringLiteral("/dev/ttyACM2"), 0x04D8, 0x000A, QString()}});
         LONG rc = 0;
         QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, kUsbKey, &rc), instances);
         QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\USB", &rc),
@@ -411,7 +420,8 @@ private slots:
     void liveWithoutMeterAndDefaultFile()
     {
         ScopedEnv noFile("VK510_REGISTRY", QByteArray());
-        setLivePortsForTest({{QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QStringLiteral("FT1")}});
+        setLivePortsForTest(
+            {{QStringLiteral("/dev/ttyUSB0"), 0x0403, 0x6001, QStringLiteral("FT1")}});
         QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, kUsbKey, "Capabilities").rc, ERROR_FILE_NOT_FOUND);
         QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, kSerialComm, "\\Device\\USBSER000").rc,
                  ERROR_FILE_NOT_FOUND);

@@ -47,10 +47,12 @@ private slots:
         QTest::addColumn<QString>("interval");
         QTest::addColumn<QString>("intervalLoaded");
 
-        QTest::newRow("plain") << 3 << "19200,e,7,2" << 0 << "01:02:03" << "01:02:03";
+        QTest::newRow("plain") << 3 << "19200,e,7,2" << 0 << "01:02:03"
+                               << "01:02:03";
         QTest::newRow("port 0, negative unit") << 0 << "9600,n,8,1" << -1 << "00:00:10"
                                                << "00:00:10";
-        QTest::newRow("empty interval reads as default") << 12 << "" << 1 << "" << "00:00:01";
+        QTest::newRow("empty interval reads as default") << 12 << "" << 1 << ""
+                                                         << "00:00:01";
     }
 
     void roundTrip()
@@ -87,14 +89,14 @@ private slots:
         QTest::newRow("port abc") << QByteArray("[COMM]\nPort=abc\n[OPTION]\nUnit=3\n") << true << 1
                                   << d << 3 << i;
         QTest::newRow("unit x") << QByteArray("[OPTION]\nUnit=x\n") << true << 1 << d << 2 << i;
-        QTest::newRow("port 2.5 rounds to even") << QByteArray("[COMM]\nPort=2.5\n") << true << 2
-                                                 << d << 2 << i;
-        QTest::newRow("port 3.5 rounds to even") << QByteArray("[COMM]\nPort=3.5\n") << true << 4
-                                                 << d << 2 << i;
+        QTest::newRow("port 2.5 rounds to even")
+            << QByteArray("[COMM]\nPort=2.5\n") << true << 2 << d << 2 << i;
+        QTest::newRow("port 3.5 rounds to even")
+            << QByteArray("[COMM]\nPort=3.5\n") << true << 4 << d << 2 << i;
         QTest::newRow("signs") << QByteArray("[COMM]\nPort=+7\n[OPTION]\nUnit=-1.5\n") << true << 7
                                << d << -2 << i;
-        QTest::newRow("unit 7 kept") << QByteArray("[OPTION]\nUnit=7\n") << true << 1 << d << 7
-                                     << i;
+        QTest::newRow("unit 7 kept")
+            << QByteArray("[OPTION]\nUnit=7\n") << true << 1 << d << 7 << i;
         QTest::newRow("blanks around") << QByteArray("[OPTION]\nInterval=   00:00:05   \n") << true
                                        << 1 << d << 2 << "00:00:05";
         QTest::newRow("blank values") << QByteArray("[COMM]\nPort= \nSettings= \n"
@@ -108,8 +110,8 @@ private slots:
         QTest::newRow("garbage lines") << QByteArray("junk\n[COMM\nPort=6\n[OPTION]\n=3\nUnit=1\n")
                                        << true << 1 << d << 1 << i;
         QTest::newRow("long value cut to 199")
-            << QByteArray("[COMM]\nSettings=") + QByteArray(250, 's') + "\n" << true << 1
-            << QString(199, QLatin1Char('s')) << 2 << i;
+            << QByteArray("[COMM]\nSettings=") + QByteArray(250, 's') + "\n"
+            << true << 1 << QString(199, QLatin1Char('s')) << 2 << i;
         QTest::newRow("port 70000 stops the load")
             << QByteArray("[COMM]\nPort=70000\nSettings=1200,n,8,1\n[OPTION]\nUnit=1\n") << false
             << 99 << "old" << 99 << "old";

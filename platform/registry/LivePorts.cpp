@@ -133,8 +133,8 @@ void graftLiveKeys(RegHive *hive)
         const QString com = QStringLiteral("COM%1").arg(n);
         RegKey instance{instanceName(port, &taken), {}, {}, {}};
         instance.values.push_back(dwordValue(QStringLiteral("Capabilities"), kCapabilities));
-        instance.values.push_back(textValue(
-            QStringLiteral("FriendlyName"), QStringLiteral("%1 (%2)").arg(kDriverName, com)));
+        instance.values.push_back(textValue(QStringLiteral("FriendlyName"),
+                                            QStringLiteral("%1 (%2)").arg(kDriverName, com)));
         device.subkeys.push_back(instance);
         comPorts << com;
     }

@@ -101,9 +101,9 @@ bool startsWith(const QStringList &path, const QStringList &prefix)
 // True for keys the live system provides, which cannot be written.
 bool isLive(const OpenKey &k)
 {
-    return liveMode() && k.root == detail::rootIndex(HKEY_LOCAL_MACHINE)
-           && (startsWith(k.path, detail::liveUsbPath())
-               || startsWith(k.path, detail::liveSerialCommPath()));
+    return liveMode() && k.root == detail::rootIndex(HKEY_LOCAL_MACHINE) &&
+           (startsWith(k.path, detail::liveUsbPath()) ||
+            startsWith(k.path, detail::liveSerialCommPath()));
 }
 
 // What the calls read: the file, with the live keys in place when no file is named.
@@ -147,7 +147,8 @@ bool validValue(DWORD type, const unsigned char *data, DWORD dataSize)
     switch (type) {
     case REG_SZ: {
         const QByteArray text(reinterpret_cast<const char *>(data), int(dataSize));
-        const QByteArray upToNul = text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+        const QByteArray upToNul =
+            text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
         // A line break would end the line of the file in the middle of the text.
         return !upToNul.contains('\n') && !upToNul.contains('\r');
     }
@@ -295,8 +296,8 @@ LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned 
     if (!resolve(key, &k))
         return ERROR_INVALID_HANDLE;
     const QString name = valueName ? QString::fromUtf8(valueName) : QString();
-    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))
-        || !validValue(type, data, dataSize))
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
+        !validValue(type, data, dataSize))
         return ERROR_INVALID_PARAMETER;
     if (isLive(k))
         return ERROR_ACCESS_DENIED;
@@ -339,8 +340,8 @@ LONG RegDeleteTreeA(HKEY key, const char *subKey)
 
 QString defaultRegistryFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/VK510/registry.reg");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/VK510/registry.reg");
 }
 
 } // namespace vkreg

@@ -206,8 +206,8 @@ void formatKey(const RegKey &key, const QString &path, bool isRoot, QStringList 
 {
     // A key with neither values nor other lines is implied by its subkeys; an empty leaf
     // must be written or it would vanish.
-    const bool write = !key.values.empty() || !key.otherLines.isEmpty()
-                       || (key.subkeys.empty() && !isRoot);
+    const bool write =
+        !key.values.empty() || !key.otherLines.isEmpty() || (key.subkeys.empty() && !isRoot);
     if (write) {
         *out << QLatin1Char('[') + path + QLatin1Char(']');
         for (const RegValue &v : key.values)
@@ -263,8 +263,8 @@ void RegKey::setValue(const RegValue &v)
                                     [&](const QString &line) {
                                         QString name;
                                         int pos = 0;
-                                        return parseValueName(line, &name, &pos)
-                                               && sameName(name, v.name);
+                                        return parseValueName(line, &name, &pos) &&
+                                               sameName(name, v.name);
                                     }),
                      otherLines.end());
     for (RegValue &old : values) {
@@ -344,7 +344,8 @@ RegHive parseRegistryText(const QByteArray &text)
         const QString t = line.trimmed();
         if (t.isEmpty())
             continue;
-        if (!seenVersion && !current && (t == QLatin1String(kHeader5) || t == QLatin1String(kHeader4))) {
+        if (!seenVersion && !current &&
+            (t == QLatin1String(kHeader5) || t == QLatin1String(kHeader4))) {
             seenVersion = true;
             continue;
         }
