@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,12 @@ double residentMB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void nextSample(int i)
@@ -57,26 +65,26 @@ int main(int argc, char *argv[])
     auto grid = std::make_unique<FlexGrid>();
     InitDataGrid(*grid, dmRealTime, QDateTime::currentDateTime());
 
-    // Time kWindow appends centred on 1,000 samples and the last kWindow up to 100,000.
-    double earlyUs = 0;
-    double lateUs = 0;
+    // Time each of kWindow appends centred on 1,000 samples and of the last kWindow up to
+    // 100,000; the median of each window shrugs off other programs' noise.
+    std::vector<double> early;
+    std::vector<double> late;
     QElapsedTimer clock;
     for (int i = 1; i <= kSamples; ++i) {
         nextSample(i);
-        const bool early = i > 1000 - kWindow / 2 && i <= 1000 + kWindow / 2;
-        const bool late = i > kSamples - kWindow;
-        if (early || late)
-            clock.start();
+        clock.start();
         AddDataRow(*grid);
-        if (early)
-            earlyUs += double(clock.nsecsElapsed()) / 1000.0;
-        else if (late)
-            lateUs += double(clock.nsecsElapsed()) / 1000.0;
+        const double us = double(clock.nsecsElapsed()) / 1000.0;
+        if (i > 1000 - kWindow / 2 && i <= 1000 + kWindow / 2)
+            early.push_back(us);
+        else if (i > kSamples - kWindow)
+            late.push_back(us);
     }
-    earlyUs /= kWindow;
-    lateUs /= kWindow;
-    std::printf("append at 1,000 rows:   %.2f us per sample\n", earlyUs);
-    std::printf("append at 100,000 rows: %.2f us per sample (%.2fx)\n", lateUs, lateUs / earlyUs);
+    const double earlyUs = median(early);
+    const double lateUs = median(late);
+    std::printf("append at 1,000 rows:   %.2f us per sample (median)\n", earlyUs);
+    std::printf("append at 100,000 rows: %.2f us per sample (median, %.2fx)\n", lateUs,
+                lateUs / earlyUs);
 
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("bench.csv"));
