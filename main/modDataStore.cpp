@@ -16,9 +16,16 @@ QString FormatValue(const QString &s)
     return IsNumericText(s) ? CalcAverage(QString(), s, 1) : s;
 }
 
+struct Stamp {
+    QDate date;
+    QTime time;
+    bool isValid() const { return date.isValid() && time.isValid(); }
+};
+
 /// Reads a sample's time stamp, padded ("2026/01/02 03:04:05") or not ("2012/3/5 7:8:9");
-/// invalid when it is not a real date and time.
-QDateTime ReadStamp(const QString &text)
+/// invalid when it is not a real date and time. Date and time stay apart: a QDateTime would
+/// consult the time zone on every sample for nothing.
+Stamp ReadStamp(const QString &text)
 {
     // Parsed by hand: QDateTime::fromString costs more than the rest of a sample's row.
     int parts[6] = {};
@@ -43,11 +50,7 @@ QDateTime ReadStamp(const QString &text)
     }
     if (count != 6 || !inNumber)
         return {};
-    const QDate date(parts[0], parts[1], parts[2]);
-    const QTime time(parts[3], parts[4], parts[5]);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    return {QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4], parts[5])};
 }
 
 void WriteHeader(FlexGrid &grid, qint16 dataMode, const QDateTime &now)
@@ -153,12 +156,12 @@ void AddDataRow(FlexGrid &grid)
     grid.AddItem(QString());
     const int row = grid.Rows() - 1;
     grid.setTextMatrix(row, SheetNoCol, QString::number(grid.Rows() - SheetFirstDataRow));
-    const QDateTime stamp = ReadStamp(ConvData.DateTime);
+    const Stamp stamp = ReadStamp(ConvData.DateTime);
     // A stamp that does not read as a date and time is kept as it came.
     grid.setTextMatrix(row, SheetDateCol,
-                       stamp.isValid() ? stamp.toString(kDatePattern) : ConvData.DateTime);
+                       stamp.isValid() ? stamp.date.toString(kDatePattern) : ConvData.DateTime);
     grid.setTextMatrix(row, SheetTimeCol,
-                       stamp.isValid() ? stamp.toString(kTimePattern) : ConvData.DateTime);
+                       stamp.isValid() ? stamp.time.toString(kTimePattern) : ConvData.DateTime);
 
     QStringList values;
     switch (RawData.Model) {
