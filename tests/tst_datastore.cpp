@@ -154,6 +154,10 @@ private slots:
         QTest::newRow("no meter") << 0 << "2026/01/02 03:04:05"
                                   << QStringList{"", "1", "2026/01/02", "03:04:05", "", "", "", "", "",
                                                  "", "", ""};
+        // A record's stamp that is no real date is kept as it came, in both cells.
+        QTest::newRow("month 13") << 1 << "2012/13/5 7:8:9"
+                                  << QStringList{"", "1", "2012/13/5 7:8:9", "2012/13/5 7:8:9", "21.1",
+                                                 "23.4", c};
     }
     void sampleRow()
     {
@@ -249,6 +253,30 @@ private slots:
         QCOMPARE(grid.TextMatrix(22, 1), QStringLiteral("3"));
         QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("3"));
         QCOMPARE(grid.TextMatrix(22, 7), QStringLiteral("-1.0"));
+    }
+
+    void gridBasics()
+    {
+        FlexGrid grid;
+        grid.setCols(3);
+        grid.AddItem(QStringLiteral("a\tb\tc\td"));
+        grid.AddItem(QString());
+        QCOMPARE(grid.Rows(), 2);
+        QCOMPARE(row(grid, 0), (QStringList{"a", "b", "c"}));
+        QCOMPARE(row(grid, 1), (QStringList{"", "", ""}));
+        grid.setTextMatrix(0, 1, QStringLiteral("longer"));
+        grid.setTextMatrix(1, 2, QStringLiteral("z"));
+        grid.setTextMatrix(5, 0, QStringLiteral("outside"));
+        QCOMPARE(row(grid, 0), (QStringList{"a", "longer", "c"}));
+        QCOMPARE(row(grid, 1), (QStringList{"", "", "z"}));
+        QCOMPARE(grid.TextMatrix(0, 7), QString());
+        grid.setCols(2);
+        QCOMPARE(row(grid, 0), (QStringList{"a", "longer"}));
+        grid.setCols(3);
+        QCOMPARE(grid.TextMatrix(0, 2), QString());
+        grid.Clear();
+        QCOMPARE(grid.Rows(), 2);
+        QCOMPARE(row(grid, 0), (QStringList{"", "", ""}));
     }
 
     void roundTrip_data()
