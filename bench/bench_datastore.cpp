@@ -19,7 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kSamples = 100000;
 constexpr int kWindow = 1000; // appends timed around each mark
@@ -44,7 +45,8 @@ void nextSample(int i)
     const auto value = [i](int base) {
         return QString::number((base + (i * 7 + base) % 400) / 10.0, 'f', 1);
     };
-    ConvData.DateTime = QStringLiteral("2026/1/2 %1:%2:%3").arg(i / 3600 % 24).arg(i / 60 % 60).arg(i % 60);
+    ConvData.DateTime =
+        QStringLiteral("2026/1/2 %1:%2:%3").arg(i / 3600 % 24).arg(i / 60 % 60).arg(i % 60);
     ConvData.SetTemp = value(200);
     ConvData.T1 = value(230);
     ConvData.T2 = value(120);
@@ -94,8 +96,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double saveMs = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("save %d rows: %.1f ms (%.1f MB file)\n", grid->Rows(),
-                saveMs, double(QFile(name).size()) / 1048576.0);
+    std::printf("save %d rows: %.1f ms (%.1f MB file)\n", grid->Rows(), saveMs,
+                double(QFile(name).size()) / 1048576.0);
 
     grid.reset();
     malloc_trim(0);

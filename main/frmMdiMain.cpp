@@ -25,7 +25,8 @@
 #include <QTimer>
 #include <QToolBar>
 
-namespace {
+namespace
+{
 
 frmMdiMain *gMainWindow = nullptr;
 
@@ -171,10 +172,14 @@ void frmMdiMain::createMenus()
     on(mnuInit = addItem(mnuRun, "mnuInit", tr("&Initialize")), &frmMdiMain::mnuInit_Click);
 
     mnuView = addMenu("mnuView", tr("&View"));
-    on(mnuViewT1 = addItem(mnuView, "mnuViewT1", QStringLiteral("T1")), &frmMdiMain::mnuViewT1_Click);
-    on(mnuViewT2 = addItem(mnuView, "mnuViewT2", QStringLiteral("T2")), &frmMdiMain::mnuViewT2_Click);
-    on(mnuViewT3 = addItem(mnuView, "mnuViewT3", QStringLiteral("T3")), &frmMdiMain::mnuViewT3_Click);
-    on(mnuViewT4 = addItem(mnuView, "mnuViewT4", QStringLiteral("T4")), &frmMdiMain::mnuViewT4_Click);
+    on(mnuViewT1 = addItem(mnuView, "mnuViewT1", QStringLiteral("T1")),
+       &frmMdiMain::mnuViewT1_Click);
+    on(mnuViewT2 = addItem(mnuView, "mnuViewT2", QStringLiteral("T2")),
+       &frmMdiMain::mnuViewT2_Click);
+    on(mnuViewT3 = addItem(mnuView, "mnuViewT3", QStringLiteral("T3")),
+       &frmMdiMain::mnuViewT3_Click);
+    on(mnuViewT4 = addItem(mnuView, "mnuViewT4", QStringLiteral("T4")),
+       &frmMdiMain::mnuViewT4_Click);
     on(mnuViewT1mT2 = addItem(mnuView, "mnuViewT1mT2", QStringLiteral("T1-T2")),
        &frmMdiMain::mnuViewT1mT2_Click);
     on(mnuViewT1mT3 = addItem(mnuView, "mnuViewT1mT3", QStringLiteral("T1-T3"), {}, true),
@@ -186,17 +191,20 @@ void frmMdiMain::createMenus()
     on(mnuViewDataInfo = addItem(mnuView, "mnuViewDataInfo", tr("&Data Information...")),
        &frmMdiMain::mnuViewDataInfo_Click);
     addSeparator(mnuView, "mnuViewS2");
-    on(mnuViewGraph = addItem(mnuView, "mnuViewGraph", tr("Show &Graph"), QKeySequence(tr("Ctrl+G"))),
+    on(mnuViewGraph =
+           addItem(mnuView, "mnuViewGraph", tr("Show &Graph"), QKeySequence(tr("Ctrl+G"))),
        &frmMdiMain::mnuViewGraph_Click);
     addSeparator(mnuView, "mnuViewS3");
-    on(mnuViewSet = addItem(mnuView, "mnuViewSet", tr("Virtual &Meter")), &frmMdiMain::mnuViewSet_Click);
+    on(mnuViewSet = addItem(mnuView, "mnuViewSet", tr("Virtual &Meter")),
+       &frmMdiMain::mnuViewSet_Click);
 
     mnuSetup = addMenu("mnuSetup", tr("&Setup"));
     on(mnuSetupOption = addItem(mnuSetup, "mnuSetupOption", tr("&Option..."), {}, true),
        &frmMdiMain::mnuSetupOption_Click);
     on(mnuSetupInterval = addItem(mnuSetup, "mnuSetupInterval", tr("&Interval")),
        &frmMdiMain::mnuSetupInterval_Click);
-    on(mnuSetupUnit = addItem(mnuSetup, "mnuSetupUnit", tr("&Unit...")), &frmMdiMain::mnuSetupUnit_Click);
+    on(mnuSetupUnit = addItem(mnuSetup, "mnuSetupUnit", tr("&Unit...")),
+       &frmMdiMain::mnuSetupUnit_Click);
     on(mnuSetupComm = addItem(mnuSetup, "mnuSetupComm", tr("&Comm Setup...")),
        &frmMdiMain::mnuSetupComm_Click);
 
@@ -205,17 +213,20 @@ void frmMdiMain::createMenus()
        &frmMdiMain::mnuWindowCascade_Click);
     on(mnuWindowTileInRows = addItem(mnuWindow, "mnuWindowTileInRows", tr("&Tile In Rows")),
        &frmMdiMain::mnuWindowTileInRows_Click);
-    on(mnuWindowTileInColumns = addItem(mnuWindow, "mnuWindowTileInColumns", tr("Tile In C&olumns")),
+    on(mnuWindowTileInColumns =
+           addItem(mnuWindow, "mnuWindowTileInColumns", tr("Tile In C&olumns")),
        &frmMdiMain::mnuWindowTileInColumns_Click);
     on(mnuWindowArrangeIcons = addItem(mnuWindow, "mnuWindowArrangeIcons", tr("&Arrange Icons")),
        &frmMdiMain::mnuWindowArrangeIcons_Click);
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMdiMain::fillWindowList);
 
     mnuHelp = addMenu("mnuHelp", tr("&Help"));
-    on(mnuHelpIndex = addItem(mnuHelp, "mnuHelpIndex", tr("Using Help..."), QKeySequence(Qt::Key_F1)),
+    on(mnuHelpIndex =
+           addItem(mnuHelp, "mnuHelpIndex", tr("Using Help..."), QKeySequence(Qt::Key_F1)),
        &frmMdiMain::mnuHelpIndex_Click);
     addSeparator(mnuHelp, "mnuHelpS1");
-    on(mnuHelpAbout = addItem(mnuHelp, "mnuHelpAbout", tr("About...")), &frmMdiMain::mnuHelpAbout_Click);
+    on(mnuHelpAbout = addItem(mnuHelp, "mnuHelpAbout", tr("About...")),
+       &frmMdiMain::mnuHelpAbout_Click);
 }
 
 // The Window menu ends with the open child windows; choosing one brings it up.
@@ -229,11 +240,12 @@ void frmMdiMain::fillWindowList()
     m_windowList.append(mnuWindow->addSeparator());
     int number = 0;
     for (QMdiSubWindow *child : windows) {
-        QAction *item = mnuWindow->addAction(
-            QStringLiteral("&%1 %2").arg(++number).arg(child->windowTitle()));
+        QAction *item =
+            mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->windowTitle()));
         item->setCheckable(true);
         item->setChecked(child == m_mdi->activeSubWindow());
-        connect(item, &QAction::triggered, child, [this, child] { m_mdi->setActiveSubWindow(child); });
+        connect(item, &QAction::triggered, child,
+                [this, child] { m_mdi->setActiveSubWindow(child); });
         m_windowList.append(item);
     }
 }
@@ -275,12 +287,17 @@ void frmMdiMain::createToolbars()
     addButton(tlbMenu, m, QStringLiteral("Save"), tr("Save"), QStringLiteral(":/toolbar/save.svg"));
     addToolbarSeparator(tlbMenu, m);
     addButton(tlbMenu, m, QStringLiteral("PagePreview"), tr("Page Preview"), {}, true);
-    addButton(tlbMenu, m, QStringLiteral("Print"), tr("Print"), QStringLiteral(":/toolbar/print.svg"));
+    addButton(tlbMenu, m, QStringLiteral("Print"), tr("Print"),
+              QStringLiteral(":/toolbar/print.svg"));
     addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("T1"), QStringLiteral("T1"), QStringLiteral(":/toolbar/t1.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T2"), QStringLiteral("T2"), QStringLiteral(":/toolbar/t2.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T3"), QStringLiteral("T3"), QStringLiteral(":/toolbar/t3.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T4"), QStringLiteral("T4"), QStringLiteral(":/toolbar/t4.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T1"), QStringLiteral("T1"),
+              QStringLiteral(":/toolbar/t1.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T2"), QStringLiteral("T2"),
+              QStringLiteral(":/toolbar/t2.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T3"), QStringLiteral("T3"),
+              QStringLiteral(":/toolbar/t3.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T4"), QStringLiteral("T4"),
+              QStringLiteral(":/toolbar/t4.svg"));
     addToolbarSeparator(tlbMenu, m);
     addButton(tlbMenu, m, QStringLiteral("T1-T2"), QStringLiteral("T1-T2"),
               QStringLiteral(":/toolbar/t1t2.svg"));
@@ -294,12 +311,14 @@ void frmMdiMain::createToolbars()
     addButton(tlbMenu, m, QStringLiteral("ShowGraph"), tr("Show Graph"),
               QStringLiteral(":/toolbar/graph.svg"));
     addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("Set"), tr("Virtual Meter"), QStringLiteral(":/toolbar/meter.svg"));
+    addButton(tlbMenu, m, QStringLiteral("Set"), tr("Virtual Meter"),
+              QStringLiteral(":/toolbar/meter.svg"));
     addToolbarSeparator(tlbMenu, m);
     addButton(tlbMenu, m, QStringLiteral("Help"), tr("Help"), QStringLiteral(":/toolbar/help.svg"));
 
     auto &r = m_tlbRunButtons;
-    addButton(tlbRun, r, QStringLiteral("Start"), tr("Start"), QStringLiteral(":/toolbar/start.svg"));
+    addButton(tlbRun, r, QStringLiteral("Start"), tr("Start"),
+              QStringLiteral(":/toolbar/start.svg"));
     addButton(tlbRun, r, QStringLiteral("Stop"), tr("Stop"), QStringLiteral(":/toolbar/stop.svg"));
     addToolbarSeparator(tlbRun, r);
     addButton(tlbRun, r, QStringLiteral("Start Download"), tr("Start Download"),
@@ -470,8 +489,8 @@ void frmMdiMain::createInfoBar()
     txtUnit->setFixedWidth(40);
     txtUnit->setAlignment(Qt::AlignCenter);
 
-    const QList<QWidget *> order = {Label1[0], lblTime,  Label1[1], lblSetTemp,
-                                    Label1[2], txtUnit,  Label1[3], lblCount};
+    const QList<QWidget *> order = {Label1[0], lblTime, Label1[1], lblSetTemp,
+                                    Label1[2], txtUnit, Label1[3], lblCount};
     for (QWidget *w : order)
         layout->addWidget(w);
     layout->addStretch(1);
@@ -555,7 +574,8 @@ void frmMdiMain::tmrDisplay_Timer()
 
 // ---------------------------------------------------------------- start-up and shutdown
 
-namespace {
+namespace
+{
 
 /// Held for the program's life by the running instance.
 QString instanceLockPath()

@@ -34,7 +34,7 @@ class frmMdiMain : public QMainWindow
 {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int tlbMenuButtons = 21;
     static constexpr int tlbRunButtons = 6;
 
@@ -83,7 +83,7 @@ public:
     /// The meter link; nullptr before MDIForm_Load and after MDIForm_Unload.
     clsComm *commManager() const { return CommManager.get(); }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void ModelChange(qint16 nModel);
     void DataArrive(qint32 nIndex);
     void FileDataArrive(qint32 nIndex);
@@ -91,10 +91,10 @@ Q_SIGNALS:
     void TestStart();
     void TestStop();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
 
-private:
+  private:
     void createMenus();
     QMenu *addMenu(const char *name, const QString &caption);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption,
@@ -176,17 +176,16 @@ private:
             *mnuFileExit = nullptr;
     QAction *mnuRunStart = nullptr, *mnuRunStop = nullptr, *mnuRunLogStart = nullptr,
             *mnuRunLogStop = nullptr, *mnuInit = nullptr;
-    QAction *mnuViewT1 = nullptr, *mnuViewT2 = nullptr, *mnuViewT3 = nullptr,
-            *mnuViewT4 = nullptr, *mnuViewT1mT2 = nullptr, *mnuViewT1mT3 = nullptr,
-            *mnuViewT1mT4 = nullptr, *mnuViewDataInfo = nullptr, *mnuViewGraph = nullptr,
-            *mnuViewSet = nullptr;
+    QAction *mnuViewT1 = nullptr, *mnuViewT2 = nullptr, *mnuViewT3 = nullptr, *mnuViewT4 = nullptr,
+            *mnuViewT1mT2 = nullptr, *mnuViewT1mT3 = nullptr, *mnuViewT1mT4 = nullptr,
+            *mnuViewDataInfo = nullptr, *mnuViewGraph = nullptr, *mnuViewSet = nullptr;
     QAction *mnuSetupOption = nullptr, *mnuSetupInterval = nullptr, *mnuSetupUnit = nullptr,
             *mnuSetupComm = nullptr;
     QAction *mnuWindowCascade = nullptr, *mnuWindowTileInRows = nullptr,
             *mnuWindowTileInColumns = nullptr, *mnuWindowArrangeIcons = nullptr;
     QAction *mnuHelpIndex = nullptr, *mnuHelpAbout = nullptr;
     QVector<QAction *> m_menuControls; // every menu, item and separator of the design
-    QVector<QAction *> m_windowList; // the open child windows, listed under Window
+    QVector<QAction *> m_windowList;   // the open child windows, listed under Window
 
     QToolBar *tlbMenu = nullptr;
     QToolBar *tlbRun = nullptr;

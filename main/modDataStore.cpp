@@ -4,7 +4,8 @@
 #include "link/modZtComm.h"
 #include "platform/FlexGrid.h"
 
-namespace {
+namespace
+{
 
 const QString kDatePattern = QStringLiteral("yyyy/MM/dd");
 const QString kTimePattern = QStringLiteral("hh:mm:ss");
@@ -131,8 +132,8 @@ QStringList SheetChannelNames(qint16 model)
     case mcVK512:
         return {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T1-T2")};
     case mcVK514:
-        return {QStringLiteral("T1"),    QStringLiteral("T2"), QStringLiteral("T3"),
-                QStringLiteral("T4"),    QStringLiteral("T1-T2"), QStringLiteral("T3-T4")};
+        return {QStringLiteral("T1"), QStringLiteral("T2"),    QStringLiteral("T3"),
+                QStringLiteral("T4"), QStringLiteral("T1-T2"), QStringLiteral("T3-T4")};
     default:
         return {};
     }

@@ -4,7 +4,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-namespace {
+namespace
+{
 
 // A field is quoted when a plain write would not read back the same: it holds the
 // separator, a quote or a line break, or begins or ends with a blank.
@@ -230,8 +231,8 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
                 return false;
             }
             if (i < n && !isFieldEnd(text[i])) {
-                m_error = QStringLiteral("Text follows a closing quote in line %1.")
-                              .arg(rows.size() + 1);
+                m_error =
+                    QStringLiteral("Text follows a closing quote in line %1.").arg(rows.size() + 1);
                 return false;
             }
             continue;

@@ -13,7 +13,7 @@ class QIODevice;
 
 class FlexGrid
 {
-public:
+  public:
     /// Whole-grid text formats, numbered as the data files use them.
     enum FileFormat { flexFileCommaText = 3, flexFileTabText = 4 };
 
@@ -56,7 +56,7 @@ public:
     /// Why the last SaveGrid or LoadGrid failed.
     QString errorString() const { return m_error; }
 
-private:
+  private:
     struct Row {
         QString text;              // all cells of the row, one after the other
         std::vector<quint32> ends; // end offset of cell c; cells past the last are ""

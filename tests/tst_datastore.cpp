@@ -16,7 +16,7 @@ class TestDataStore : public QObject
 {
     Q_OBJECT
 
-private:
+  private:
     const QDateTime stamp{QDate(2026, 1, 2), QTime(3, 4, 5)};
 
     void resetSheet(FlexGrid &grid, qint16 model, qint16 mode = dmRealTime)
@@ -58,16 +58,29 @@ private:
         AddDataRow(grid);
         AddDataRow(grid);
         const char *const awkward[] = {
-            "a,b", "tab\there", "say \"hi\"", "two\nlines", "cr\r\nlf", "trailing ",
-            "\"", ",", "\t", " ", "\xCB\x9A" "F", "\xE2\x82\xAC 5",
+            "a,b",
+            "tab\there",
+            "say \"hi\"",
+            "two\nlines",
+            "cr\r\nlf",
+            "trailing ",
+            "\"",
+            ",",
+            "\t",
+            " ",
+            "\xCB\x9A"
+            "F",
+            "\xE2\x82\xAC 5",
         };
         for (int i = 0; i < 12; ++i)
             grid.setTextMatrix(21, i, QString::fromUtf8(awkward[i]));
-        grid.setTextMatrix(8, 11, QString::fromUtf8("\xCB\x9A" "C")); // "˚C"
+        grid.setTextMatrix(8, 11,
+                           QString::fromUtf8("\xCB\x9A"
+                                             "C")); // "˚C"
         return grid;
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         gUnit = ucCelsius;
@@ -85,14 +98,17 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         const QString rt = QStringLiteral("Real Time Data");
         QTest::newRow("no meter") << 0 << int(dmNone) << 12 << "Unknown" << rt
-                                  << QStringList{"", "No", "Date", "Time", "", "", "", "", "", "", "", ""};
+                                  << QStringList{"", "No", "Date", "Time", "", "",
+                                                 "", "",   "",     "",     "", ""};
         QTest::newRow("VK511") << 1 << int(dmRealTime) << 7 << "VK511" << rt
                                << QStringList{"", "No", "Date", "Time", "Set", "T1", "Unit"};
-        QTest::newRow("VK512 log") << 2 << int(dmLogData) << 9 << "VK512" << "Logged Data"
-                                   << QStringList{"", "No", "Date", "Time", "Set", "T1", "T2", "T1-T2", "Unit"};
+        QTest::newRow("VK512 log")
+            << 2 << int(dmLogData) << 9 << "VK512"
+            << "Logged Data"
+            << QStringList{"", "No", "Date", "Time", "Set", "T1", "T2", "T1-T2", "Unit"};
         QTest::newRow("VK514 file") << 3 << int(dmFileData) << 12 << "VK514" << rt
-                                    << QStringList{"", "No", "Date", "Time", "Set", "T1", "T2", "T3",
-                                                   "T4", "T1-T2", "T3-T4", "Unit"};
+                                    << QStringList{"",   "No", "Date", "Time",  "Set",   "T1",
+                                                   "T2", "T3", "T4",   "T1-T2", "T3-T4", "Unit"};
     }
     void layout()
     {
@@ -108,8 +124,8 @@ private slots:
         QTEST(grid.Cols(), "cols");
         QCOMPARE(grid.RowHeight(0), 0);
         QCOMPARE(grid.ColWidth(0), 0);
-        const QStringList labels = {"", "Title", "Date/Time", "Model", "Interval", "Unit", "ThType",
-                                    "Sample Points"};
+        const QStringList labels = {"",         "Title", "Date/Time", "Model",
+                                    "Interval", "Unit",  "ThType",    "Sample Points"};
         for (int r = 1; r <= 7; ++r)
             QCOMPARE(grid.TextMatrix(r, 1), labels[r]);
         QTEST(grid.TextMatrix(1, 2), "title");
@@ -117,7 +133,8 @@ private slots:
         QCOMPARE(grid.TextMatrix(2, 3), QStringLiteral("03:04:05"));
         QTEST(grid.TextMatrix(3, 2), "modelName");
         QCOMPARE(grid.TextMatrix(4, 2), QStringLiteral("00:00:05"));
-        QCOMPARE(grid.TextMatrix(5, 2), QString::fromUtf8("\xCB\x9A" "C"));
+        QCOMPARE(grid.TextMatrix(5, 2), QString::fromUtf8("\xCB\x9A"
+                                                          "C"));
         QCOMPARE(grid.TextMatrix(6, 2), QStringLiteral("K"));
         QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("0"));
 
@@ -142,22 +159,26 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<QString>("stamp");
         QTest::addColumn<QStringList>("cells");
-        const QString c = QString::fromUtf8("\xCB\x9A" "C");
-        QTest::newRow("VK511 live") << 1 << "2026/01/02 03:04:05"
-                                    << QStringList{"", "1", "2026/01/02", "03:04:05", "21.1", "23.4", c};
-        QTest::newRow("VK512 log record") << 2 << "2012/3/5 7:8:9"
-                                          << QStringList{"", "1", "2012/03/05", "07:08:09", "21.1",
-                                                         "23.4", "12.3", "11.1", c};
-        QTest::newRow("VK514 marks") << 3 << "2026/12/31 23:59:59"
-                                     << QStringList{"", "1", "2026/12/31", "23:59:59", "21.1", "23.4",
-                                                    "12.3", "OFL", "OPEN", "11.1", "OPEN", c};
+        const QString c = QString::fromUtf8("\xCB\x9A"
+                                            "C");
+        QTest::newRow("VK511 live")
+            << 1 << "2026/01/02 03:04:05"
+            << QStringList{"", "1", "2026/01/02", "03:04:05", "21.1", "23.4", c};
+        QTest::newRow("VK512 log record")
+            << 2 << "2012/3/5 7:8:9"
+            << QStringList{"", "1", "2012/03/05", "07:08:09", "21.1", "23.4", "12.3", "11.1", c};
+        QTest::newRow("VK514 marks")
+            << 3 << "2026/12/31 23:59:59"
+            << QStringList{"",     "1",   "2026/12/31", "23:59:59", "21.1", "23.4",
+                           "12.3", "OFL", "OPEN",       "11.1",     "OPEN", c};
         QTest::newRow("no meter") << 0 << "2026/01/02 03:04:05"
-                                  << QStringList{"", "1", "2026/01/02", "03:04:05", "", "", "", "", "",
-                                                 "", "", ""};
+                                  << QStringList{"", "1", "2026/01/02", "03:04:05", "", "",
+                                                 "", "",  "",           "",         "", ""};
         // A record's stamp that is no real date is kept as it came, in both cells.
         QTest::newRow("month 13") << 1 << "2012/13/5 7:8:9"
-                                  << QStringList{"", "1", "2012/13/5 7:8:9", "2012/13/5 7:8:9", "21.1",
-                                                 "23.4", c};
+                                  << QStringList{
+                                         "",     "1", "2012/13/5 7:8:9", "2012/13/5 7:8:9", "21.1",
+                                         "23.4", c};
     }
     void sampleRow()
     {
@@ -188,18 +209,26 @@ private slots:
     {
         // One channel (VK511 T1): values in order, then the statistics cells of column 5.
         QTest::addColumn<QStringList>("values");
-        QTest::addColumn<QStringList>("expected"); // MAX Index, MAX Data, MIN Index, MIN Data, AVG Count, AVG Data
-        QTest::newRow("numeric first") << QStringList{"23.46"} << QStringList{"1", "23.46", "1", "23.46", "1", "23.5"};
+        QTest::addColumn<QStringList>(
+            "expected"); // MAX Index, MAX Data, MIN Index, MIN Data, AVG Count, AVG Data
+        QTest::newRow("numeric first")
+            << QStringList{"23.46"} << QStringList{"1", "23.46", "1", "23.46", "1", "23.5"};
         QTest::newRow("OFL first") << QStringList{"OFL"} << QStringList{"", "", "", "", "1", "0.0"};
-        QTest::newRow("OFL then 20") << QStringList{"OFL", "20.0"} << QStringList{"2", "20.0", "2", "20.0", "2", "10.0"};
-        QTest::newRow("-OFL counted") << QStringList{" -OFL", "10.0"} << QStringList{"2", "10.0", "2", "10.0", "2", "5.0"};
-        QTest::newRow("OPEN first") << QStringList{"OPEN"} << QStringList{"", "", "", "", "0", "0.0"};
-        QTest::newRow("OPEN later") << QStringList{"10.0", "OPEN"} << QStringList{"1", "10.0", "1", "10.0", "1", "10.0"};
-        QTest::newRow("equal extremes keep first") << QStringList{"5.0", "5.0", "4.0", "4.0"}
-                                                   << QStringList{"1", "5.0", "3", "4.0", "4", "4.5"};
+        QTest::newRow("OFL then 20")
+            << QStringList{"OFL", "20.0"} << QStringList{"2", "20.0", "2", "20.0", "2", "10.0"};
+        QTest::newRow("-OFL counted")
+            << QStringList{" -OFL", "10.0"} << QStringList{"2", "10.0", "2", "10.0", "2", "5.0"};
+        QTest::newRow("OPEN first")
+            << QStringList{"OPEN"} << QStringList{"", "", "", "", "0", "0.0"};
+        QTest::newRow("OPEN later")
+            << QStringList{"10.0", "OPEN"} << QStringList{"1", "10.0", "1", "10.0", "1", "10.0"};
+        QTest::newRow("equal extremes keep first")
+            << QStringList{"5.0", "5.0", "4.0", "4.0"}
+            << QStringList{"1", "5.0", "3", "4.0", "4", "4.5"};
         QTest::newRow("rise and fall") << QStringList{"10.0", "30.0", "20.0"}
                                        << QStringList{"2", "30.0", "1", "10.0", "3", "20.0"};
-        QTest::newRow("negative") << QStringList{"-5.0", "-15.5"} << QStringList{"1", "-5.0", "2", "-15.5", "2", "-10.3"};
+        QTest::newRow("negative") << QStringList{"-5.0", "-15.5"}
+                                  << QStringList{"1", "-5.0", "2", "-15.5", "2", "-10.3"};
     }
     void statistics()
     {
@@ -305,9 +334,13 @@ private slots:
         grid.setCols(3);
         grid.setRows(2);
         grid.setTextMatrix(1, 1, QStringLiteral(" -OFL"));
-        grid.setTextMatrix(1, 2, QString::fromUtf8("a\"b,\xCB\x9A" "C"));
-        QCOMPARE(grid.toText(u','), QByteArray(",,\r\n,\" -OFL\",\"a\"\"b,\xCB\x9A" "C\"\r\n"));
-        QCOMPARE(grid.toText(u'\t'), QByteArray("\t\t\r\n\t\" -OFL\"\t\"a\"\"b,\xCB\x9A" "C\"\r\n"));
+        grid.setTextMatrix(1, 2,
+                           QString::fromUtf8("a\"b,\xCB\x9A"
+                                             "C"));
+        QCOMPARE(grid.toText(u','), QByteArray(",,\r\n,\" -OFL\",\"a\"\"b,\xCB\x9A"
+                                               "C\"\r\n"));
+        QCOMPARE(grid.toText(u'\t'), QByteArray("\t\t\r\n\t\" -OFL\"\t\"a\"\"b,\xCB\x9A"
+                                                "C\"\r\n"));
     }
 
     void loadsForeignLineEnds()
@@ -325,7 +358,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("unclosed quote") << QByteArray("a,\"b\r\nc,d\r\n");
         QTest::newRow("text after quote") << QByteArray("a,\"b\"x,c\r\n");
-        QTest::newRow("not UTF-8") << QByteArray("a,\xB0" "C\r\n");
+        QTest::newRow("not UTF-8") << QByteArray("a,\xB0"
+                                                 "C\r\n");
     }
     void malformedFileRefused()
     {
@@ -346,8 +380,10 @@ private slots:
     void missingFileRefused()
     {
         FlexGrid grid;
-        QVERIFY(!grid.LoadGrid(QStringLiteral("/nonexistent/data.csv"), FlexGrid::flexFileCommaText));
-        QVERIFY(!grid.SaveGrid(QStringLiteral("/nonexistent/data.csv"), FlexGrid::flexFileCommaText));
+        QVERIFY(
+            !grid.LoadGrid(QStringLiteral("/nonexistent/data.csv"), FlexGrid::flexFileCommaText));
+        QVERIFY(
+            !grid.SaveGrid(QStringLiteral("/nonexistent/data.csv"), FlexGrid::flexFileCommaText));
         QVERIFY(!grid.errorString().isEmpty());
     }
 

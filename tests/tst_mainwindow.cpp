@@ -16,7 +16,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct Message {
     QString prompt;
@@ -32,11 +33,12 @@ QByteArray meterRegistry(int port)
            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_04d8&Pid_000a\\"
            "5&2a1b&0&1]\n"
            "\"Capabilities\"=dword:00000084\n"
-           "\"FriendlyName\"=\"VK510 USB Driver ("
-        + com + ")\"\n\n"
-                "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
-                "\"\\\\Device\\\\USBSER000\"=\""
-        + com + "\"\n\n";
+           "\"FriendlyName\"=\"VK510 USB Driver (" +
+           com +
+           ")\"\n\n"
+           "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
+           "\"\\\\Device\\\\USBSER000\"=\"" +
+           com + "\"\n\n";
 }
 
 const QByteArray kEmptyRegistry = "Windows Registry Editor Version 5.00\n\n";
@@ -76,9 +78,9 @@ const QMap<QString, Command> &commands()
     return map;
 }
 
-const QStringList kRunOff = {"Start",   "Start Download",   "Open",          "Save",
-                             "Save As", "Print",            "Exit",          "Data Information",
-                             "Virtual Meter", "Option",     "Comm Setup",    "Initialize",
+const QStringList kRunOff = {"Start",         "Start Download", "Open",       "Save",
+                             "Save As",       "Print",          "Exit",       "Data Information",
+                             "Virtual Meter", "Option",         "Comm Setup", "Initialize",
                              "Interval"};
 
 } // namespace
@@ -87,7 +89,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_runtime;
     QList<Message> m_messages;
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -121,7 +123,7 @@ private:
         return list.join(QStringLiteral(", "));
     }
 
-private slots:
+  private slots:
     void initTestCase()
     {
         QVERIFY(m_runtime.isValid());
@@ -151,8 +153,9 @@ private slots:
 
     void startupWithoutMeter()
     {
-        QVERIFY(m_folder->writeFile(QStringLiteral("Q520.ini"),
-                                    "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=0\r\nInterval=00:00:02\r\n"));
+        QVERIFY(
+            m_folder->writeFile(QStringLiteral("Q520.ini"),
+                                "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=0\r\nInterval=00:00:02\r\n"));
         frmMdiMain w;
         QVERIFY(w.MDIForm_Load());
         QVERIFY(m_messages.isEmpty());
@@ -315,16 +318,18 @@ private slots:
         QStringList buttons;
         for (int i = 1; i <= frmMdiMain::tlbMenuButtons; ++i) {
             const QAction *b = w.tlbMenuButton(i);
-            buttons << (b->isSeparator() ? QStringLiteral("-")
-                                         : b->data().toString() + QLatin1Char('/') + b->toolTip() +
-                                               (b->associatedObjects().isEmpty() ? QStringLiteral(" (hidden)")
-                                                                                 : QString()));
+            buttons << (b->isSeparator()
+                            ? QStringLiteral("-")
+                            : b->data().toString() + QLatin1Char('/') + b->toolTip() +
+                                  (b->associatedObjects().isEmpty() ? QStringLiteral(" (hidden)")
+                                                                    : QString()));
         }
         QCOMPARE(buttons.join(QStringLiteral(", ")),
-                 QStringLiteral("Open/Open, Save/Save, -, PagePreview/Page Preview (hidden), Print/Print, -, "
-                                "T1/T1, T2/T2, T3/T3, T4/T4, -, T1-T2/T1-T2, T1-T3/T1-T3 (hidden), "
-                                "T3-T4/T3-T4, -, DataInfo/Data Info, ShowGraph/Show Graph, -, "
-                                "Set/Virtual Meter, -, Help/Help"));
+                 QStringLiteral(
+                     "Open/Open, Save/Save, -, PagePreview/Page Preview (hidden), Print/Print, -, "
+                     "T1/T1, T2/T2, T3/T3, T4/T4, -, T1-T2/T1-T2, T1-T3/T1-T3 (hidden), "
+                     "T3-T4/T3-T4, -, DataInfo/Data Info, ShowGraph/Show Graph, -, "
+                     "Set/Virtual Meter, -, Help/Help"));
         QStringList run;
         for (int i = 1; i <= frmMdiMain::tlbRunButtons; ++i) {
             const QAction *b = w.tlbRunButton(i);
@@ -346,7 +351,8 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("state");
         QTest::addColumn<QStringList>("off");
-        const QStringList noData = {"Stop", "Stop Download", "Save", "Save As", "Print", "Data Information"};
+        const QStringList noData = {"Stop",    "Stop Download", "Save",
+                                    "Save As", "Print",         "Data Information"};
         const QStringList stopsOnly = {"Stop", "Stop Download"};
         // Rows without a meter come first: the simulator joins at the first model.
         QTest::newRow("no meter, no data") << 0 << 0 << noData;
@@ -357,10 +363,12 @@ private slots:
         QTest::newRow("no meter, download done") << 0 << 5 << stopsOnly;
         QTest::newRow("no meter, unknown state") << 0 << 9 << QStringList{};
         QTest::newRow("no meter, negative state") << 0 << -1 << QStringList{};
-        QTest::newRow("VK511, no data") << 1 << 0 << noData + QStringList{"T2", "T3", "T4", "T1-T2", "T3-T4"};
+        QTest::newRow("VK511, no data")
+            << 1 << 0 << noData + QStringList{"T2", "T3", "T4", "T1-T2", "T3-T4"};
         QTest::newRow("VK511, downloading")
             << 1 << 2 << kRunOff + QStringList{"Stop", "T2", "T3", "T4", "T1-T2", "T3-T4"};
-        QTest::newRow("VK511, unknown state") << 1 << 6 << QStringList{"T2", "T3", "T4", "T1-T2", "T3-T4"};
+        QTest::newRow("VK511, unknown state")
+            << 1 << 6 << QStringList{"T2", "T3", "T4", "T1-T2", "T3-T4"};
         QTest::newRow("VK512, recording")
             << 2 << 1 << kRunOff + QStringList{"Stop Download", "T3", "T4", "T3-T4"};
         QTest::newRow("VK512, file open") << 2 << 3 << stopsOnly + QStringList{"T3", "T4", "T3-T4"};
@@ -390,9 +398,10 @@ private slots:
         QCOMPARE(sorted(disabledCommands(*m_window)), sorted(off));
         // Everything else of the menus is on: top-level menus, New, Show Graph, Unit, Help...
         for (QAction *a : m_window->menuBar()->findChildren<QAction *>()) {
-            const bool listed = std::any_of(commands().cbegin(), commands().cend(), [a](const Command &c) {
-                return a->objectName() == QLatin1String(c.item);
-            });
+            const bool listed =
+                std::any_of(commands().cbegin(), commands().cend(), [a](const Command &c) {
+                    return a->objectName() == QLatin1String(c.item);
+                });
             if (!listed && !a->objectName().isEmpty())
                 QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         }
