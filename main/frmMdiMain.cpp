@@ -619,6 +619,8 @@ bool frmMdiMain::MDIForm_Load()
 
 void frmMdiMain::Init_StartForm()
 {
+    if (!CommManager)
+        return; // not loaded, or already unloaded
     ::DetectPort();
     LoadSettings();
     SetStatusText(1, QStringLiteral(" _Init"));
