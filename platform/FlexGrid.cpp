@@ -200,10 +200,13 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
         // A row of empty cells needs no offsets.
         if (row.text.isEmpty())
             row.ends.clear();
-        row.text.squeeze();
+        // Sample rows look alike: size the next row like this one.
+        const qsizetype length = row.text.size();
+        const std::size_t fields = row.ends.size();
         rows.push_back(std::move(row));
         row = Row();
-        row.text.reserve(64);
+        row.text.reserve(length);
+        row.ends.reserve(fields);
         fieldStart = 0;
         lineOpen = false;
     };
