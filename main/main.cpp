@@ -1,13 +1,14 @@
+#include "main/frmMdiMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("VK510"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("VK510 Logging Software for USB"));
-    w.resize(800, 600);
+    frmMdiMain w;
+    if (!w.MDIForm_Load())
+        return 0; // another instance runs
     w.show();
     return app.exec();
 }

@@ -1,0 +1,696 @@
+#include "main/frmMdiMain.h"
+
+#include "link/clsComm.h"
+#include "link/modMain.h"
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "platform/Delay.h"
+#include "platform/MSComm.h"
+#include "platform/ShowMsg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+
+namespace
+{
+
+frmMdiMain *gMainWindow = nullptr;
+
+const char *const kLampPictures[] = {":/status/lamp_grey.svg", ":/status/lamp_green.svg",
+                                     ":/status/lamp_red.svg"};
+
+/// Time of day in seconds, with fractions.
+double secondsOfDay()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+/// A lamp's off time has passed. An off time more than a second ahead can only be one set
+/// before midnight (or before the clock was put back): it has passed too.
+bool offTimePassed(double offTime)
+{
+    if (offTime == 0)
+        return false;
+    const double now = secondsOfDay();
+    return float(now) > float(offTime) || offTime - now > 1.0;
+}
+
+} // namespace
+
+frmMdiMain::frmMdiMain(QWidget *parent) : QMainWindow(parent)
+{
+    if (!gMainWindow)
+        gMainWindow = this;
+    setObjectName(QStringLiteral("frmMdiMain"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdi);
+    createMenus();
+    createToolbars();
+    createInfoBar();
+    createStatusBar();
+
+    tmrDisplay = new QTimer(this);
+    tmrDisplay->setObjectName(QStringLiteral("tmrDisplay"));
+    connect(tmrDisplay, &QTimer::timeout, this, &frmMdiMain::tmrDisplay_Timer);
+    GrpTimer = new QTimer(this);
+    GrpTimer->setObjectName(QStringLiteral("GrpTimer"));
+    vmTimer = new QTimer(this);
+    vmTimer->setObjectName(QStringLiteral("vmTimer"));
+    MSComm1 = new MSComm(this);
+    MSComm1->setObjectName(QStringLiteral("MSComm1"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    resize(1000, 700);
+}
+
+frmMdiMain::~frmMdiMain()
+{
+    // Closed without the unload: the link must not tick into a half-destroyed window.
+    Timer1->stop();
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
+}
+
+frmMdiMain *frmMdiMain::instance()
+{
+    return gMainWindow;
+}
+
+qint16 frmMdiMain::Model() const
+{
+    return RawData.Model;
+}
+
+qint16 frmMdiMain::linkModel() const
+{
+    return CommManager ? qint16(CommManager->Model()) : qint16(mcUnknown);
+}
+
+// ---------------------------------------------------------------- menus and toolbars
+
+QMenu *frmMdiMain::addMenu(const char *name, const QString &caption)
+{
+    QMenu *menu = menuBar()->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    m_menuControls.append(menu->menuAction());
+    return menu;
+}
+
+// A hidden item belongs to its menu but is never put in it: Qt treats an invisible action
+// as disabled, while the command states keep its enabled state like any other's.
+QAction *frmMdiMain::addItem(QMenu *menu, const char *name, const QString &caption,
+                             const QKeySequence &shortcut, bool hidden)
+{
+    QAction *item = hidden ? new QAction(caption, menu) : menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(shortcut);
+    m_menuControls.append(item);
+    return item;
+}
+
+QAction *frmMdiMain::addSeparator(QMenu *menu, const char *name)
+{
+    QAction *line = menu->addSeparator();
+    line->setObjectName(QLatin1String(name));
+    m_menuControls.append(line);
+    return line;
+}
+
+void frmMdiMain::createMenus()
+{
+    const auto on = [this](QAction *item, void (frmMdiMain::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+    };
+
+    mnuFile = addMenu("mnuFile", tr("&File"));
+    on(mnuFileNew = addItem(mnuFile, "mnuFileNew", tr("&New"), QKeySequence(tr("Ctrl+N")), true),
+       &frmMdiMain::mnuFileNew_Click);
+    on(mnuFileOpen = addItem(mnuFile, "mnuFileOpen", tr("&Open..."), QKeySequence(tr("Ctrl+O"))),
+       &frmMdiMain::mnuFileOpen_Click);
+    addSeparator(mnuFile, "mnuFileS1");
+    on(mnuFileSave = addItem(mnuFile, "mnuFileSave", tr("&Save..."), QKeySequence(tr("Ctrl+S"))),
+       &frmMdiMain::mnuFileSave_Click);
+    on(mnuFileSaveAs = addItem(mnuFile, "mnuFileSaveAs", tr("Save &As..."), {}, true),
+       &frmMdiMain::mnuFileSaveAs_Click);
+    addSeparator(mnuFile, "mnuFileS2");
+    on(mnuFilePrinterSetup = addItem(mnuFile, "mnuFilePrinterSetup", tr("Printer Setup...")),
+       &frmMdiMain::mnuFilePrinterSetup_Click);
+    on(mnuFilePrint = addItem(mnuFile, "mnuFilePrint", tr("Print..."), QKeySequence(tr("Ctrl+P"))),
+       &frmMdiMain::mnuFilePrint_Click);
+    addSeparator(mnuFile, "mnuFileS3");
+    on(mnuFileExit = addItem(mnuFile, "mnuFileExit", tr("E&xit")), &frmMdiMain::mnuFileExit_Click);
+
+    mnuRun = addMenu("mnuRun", tr("&Run"));
+    on(mnuRunStart = addItem(mnuRun, "mnuRunStart", tr("&Start"), QKeySequence(Qt::Key_F8)),
+       &frmMdiMain::mnuRunStart_Click);
+    on(mnuRunStop = addItem(mnuRun, "mnuRunStop", tr("S&top"), QKeySequence(Qt::Key_F9)),
+       &frmMdiMain::mnuRunStop_Click);
+    addSeparator(mnuRun, "mnuRunS1");
+    on(mnuRunLogStart = addItem(mnuRun, "mnuRunLogStart", tr("Start Download"),
+                                QKeySequence(Qt::CTRL | Qt::Key_F8)),
+       &frmMdiMain::mnuRunLogStart_Click);
+    on(mnuRunLogStop = addItem(mnuRun, "mnuRunLogStop", tr("Stop Download"),
+                               QKeySequence(Qt::CTRL | Qt::Key_F9)),
+       &frmMdiMain::mnuRunLogStop_Click);
+    addSeparator(mnuRun, "line");
+    on(mnuInit = addItem(mnuRun, "mnuInit", tr("&Initialize")), &frmMdiMain::mnuInit_Click);
+
+    mnuView = addMenu("mnuView", tr("&View"));
+    on(mnuViewT1 = addItem(mnuView, "mnuViewT1", QStringLiteral("T1")),
+       &frmMdiMain::mnuViewT1_Click);
+    on(mnuViewT2 = addItem(mnuView, "mnuViewT2", QStringLiteral("T2")),
+       &frmMdiMain::mnuViewT2_Click);
+    on(mnuViewT3 = addItem(mnuView, "mnuViewT3", QStringLiteral("T3")),
+       &frmMdiMain::mnuViewT3_Click);
+    on(mnuViewT4 = addItem(mnuView, "mnuViewT4", QStringLiteral("T4")),
+       &frmMdiMain::mnuViewT4_Click);
+    on(mnuViewT1mT2 = addItem(mnuView, "mnuViewT1mT2", QStringLiteral("T1-T2")),
+       &frmMdiMain::mnuViewT1mT2_Click);
+    on(mnuViewT1mT3 = addItem(mnuView, "mnuViewT1mT3", QStringLiteral("T1-T3"), {}, true),
+       &frmMdiMain::mnuViewT1mT3_Click);
+    // This item stands for the difference T3-T4.
+    on(mnuViewT1mT4 = addItem(mnuView, "mnuViewT1mT4", QStringLiteral("T3-T4")),
+       &frmMdiMain::mnuViewT1mT4_Click);
+    addSeparator(mnuView, "mnuViewS1");
+    on(mnuViewDataInfo = addItem(mnuView, "mnuViewDataInfo", tr("&Data Information...")),
+       &frmMdiMain::mnuViewDataInfo_Click);
+    addSeparator(mnuView, "mnuViewS2");
+    on(mnuViewGraph =
+           addItem(mnuView, "mnuViewGraph", tr("Show &Graph"), QKeySequence(tr("Ctrl+G"))),
+       &frmMdiMain::mnuViewGraph_Click);
+    addSeparator(mnuView, "mnuViewS3");
+    on(mnuViewSet = addItem(mnuView, "mnuViewSet", tr("Virtual &Meter")),
+       &frmMdiMain::mnuViewSet_Click);
+
+    mnuSetup = addMenu("mnuSetup", tr("&Setup"));
+    on(mnuSetupOption = addItem(mnuSetup, "mnuSetupOption", tr("&Option..."), {}, true),
+       &frmMdiMain::mnuSetupOption_Click);
+    on(mnuSetupInterval = addItem(mnuSetup, "mnuSetupInterval", tr("&Interval")),
+       &frmMdiMain::mnuSetupInterval_Click);
+    on(mnuSetupUnit = addItem(mnuSetup, "mnuSetupUnit", tr("&Unit...")),
+       &frmMdiMain::mnuSetupUnit_Click);
+    on(mnuSetupComm = addItem(mnuSetup, "mnuSetupComm", tr("&Comm Setup...")),
+       &frmMdiMain::mnuSetupComm_Click);
+
+    mnuWindow = addMenu("mnuWindow", tr("&Window"));
+    on(mnuWindowCascade = addItem(mnuWindow, "mnuWindowCascade", tr("&Cascade")),
+       &frmMdiMain::mnuWindowCascade_Click);
+    on(mnuWindowTileInRows = addItem(mnuWindow, "mnuWindowTileInRows", tr("&Tile In Rows")),
+       &frmMdiMain::mnuWindowTileInRows_Click);
+    on(mnuWindowTileInColumns =
+           addItem(mnuWindow, "mnuWindowTileInColumns", tr("Tile In C&olumns")),
+       &frmMdiMain::mnuWindowTileInColumns_Click);
+    on(mnuWindowArrangeIcons = addItem(mnuWindow, "mnuWindowArrangeIcons", tr("&Arrange Icons")),
+       &frmMdiMain::mnuWindowArrangeIcons_Click);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMdiMain::fillWindowList);
+
+    mnuHelp = addMenu("mnuHelp", tr("&Help"));
+    on(mnuHelpIndex =
+           addItem(mnuHelp, "mnuHelpIndex", tr("Using Help..."), QKeySequence(Qt::Key_F1)),
+       &frmMdiMain::mnuHelpIndex_Click);
+    addSeparator(mnuHelp, "mnuHelpS1");
+    on(mnuHelpAbout = addItem(mnuHelp, "mnuHelpAbout", tr("About...")),
+       &frmMdiMain::mnuHelpAbout_Click);
+}
+
+// The Window menu ends with the open child windows; choosing one brings it up.
+void frmMdiMain::fillWindowList()
+{
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
+    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowList.append(mnuWindow->addSeparator());
+    int number = 0;
+    for (QMdiSubWindow *child : windows) {
+        QAction *item =
+            mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++number).arg(child->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(child == m_mdi->activeSubWindow());
+        connect(item, &QAction::triggered, child,
+                [this, child] { m_mdi->setActiveSubWindow(child); });
+        m_windowList.append(item);
+    }
+}
+
+QAction *frmMdiMain::addButton(QToolBar *bar, QVector<QAction *> &list, const QString &key,
+                               const QString &tip, const QString &picture, bool hidden)
+{
+    const QIcon icon = picture.isEmpty() ? QIcon() : QIcon(picture);
+    // A hidden button keeps its index but is not put on the bar (see addItem).
+    QAction *button = hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);
+    button->setData(key);
+    button->setToolTip(tip);
+    button->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
+    list.append(button);
+    return button;
+}
+
+void frmMdiMain::addToolbarSeparator(QToolBar *bar, QVector<QAction *> &list)
+{
+    QAction *line = bar->addSeparator();
+    line->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
+    list.append(line);
+}
+
+void frmMdiMain::createToolbars()
+{
+    tlbMenu = addToolBar(tr("Menu"));
+    tlbMenu->setObjectName(QStringLiteral("tlbMenu"));
+    tlbRun = addToolBar(tr("Run"));
+    tlbRun->setObjectName(QStringLiteral("tlbRun"));
+    for (QToolBar *bar : {tlbMenu, tlbRun}) {
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(24, 24));
+        bar->setMovable(false);
+    }
+
+    auto &m = m_tlbMenuButtons;
+    addButton(tlbMenu, m, QStringLiteral("Open"), tr("Open"), QStringLiteral(":/toolbar/open.svg"));
+    addButton(tlbMenu, m, QStringLiteral("Save"), tr("Save"), QStringLiteral(":/toolbar/save.svg"));
+    addToolbarSeparator(tlbMenu, m);
+    addButton(tlbMenu, m, QStringLiteral("PagePreview"), tr("Page Preview"), {}, true);
+    addButton(tlbMenu, m, QStringLiteral("Print"), tr("Print"),
+              QStringLiteral(":/toolbar/print.svg"));
+    addToolbarSeparator(tlbMenu, m);
+    addButton(tlbMenu, m, QStringLiteral("T1"), QStringLiteral("T1"),
+              QStringLiteral(":/toolbar/t1.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T2"), QStringLiteral("T2"),
+              QStringLiteral(":/toolbar/t2.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T3"), QStringLiteral("T3"),
+              QStringLiteral(":/toolbar/t3.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T4"), QStringLiteral("T4"),
+              QStringLiteral(":/toolbar/t4.svg"));
+    addToolbarSeparator(tlbMenu, m);
+    addButton(tlbMenu, m, QStringLiteral("T1-T2"), QStringLiteral("T1-T2"),
+              QStringLiteral(":/toolbar/t1t2.svg"));
+    addButton(tlbMenu, m, QStringLiteral("T1-T3"), QStringLiteral("T1-T3"),
+              QStringLiteral(":/toolbar/t1t3.svg"), true);
+    addButton(tlbMenu, m, QStringLiteral("T3-T4"), QStringLiteral("T3-T4"),
+              QStringLiteral(":/toolbar/t3t4.svg"));
+    addToolbarSeparator(tlbMenu, m);
+    addButton(tlbMenu, m, QStringLiteral("DataInfo"), tr("Data Info"),
+              QStringLiteral(":/toolbar/datainfo.svg"));
+    addButton(tlbMenu, m, QStringLiteral("ShowGraph"), tr("Show Graph"),
+              QStringLiteral(":/toolbar/graph.svg"));
+    addToolbarSeparator(tlbMenu, m);
+    addButton(tlbMenu, m, QStringLiteral("Set"), tr("Virtual Meter"),
+              QStringLiteral(":/toolbar/meter.svg"));
+    addToolbarSeparator(tlbMenu, m);
+    addButton(tlbMenu, m, QStringLiteral("Help"), tr("Help"), QStringLiteral(":/toolbar/help.svg"));
+
+    auto &r = m_tlbRunButtons;
+    addButton(tlbRun, r, QStringLiteral("Start"), tr("Start"),
+              QStringLiteral(":/toolbar/start.svg"));
+    addButton(tlbRun, r, QStringLiteral("Stop"), tr("Stop"), QStringLiteral(":/toolbar/stop.svg"));
+    addToolbarSeparator(tlbRun, r);
+    addButton(tlbRun, r, QStringLiteral("Start Download"), tr("Start Download"),
+              QStringLiteral(":/toolbar/download.svg"));
+    addButton(tlbRun, r, QStringLiteral("Stop Download"), tr("Stop Download"),
+              QStringLiteral(":/toolbar/stopdownload.svg"));
+    addToolbarSeparator(tlbRun, r);
+
+    connect(tlbMenu, &QToolBar::actionTriggered, this, &frmMdiMain::tlbMenu_ButtonClick);
+    connect(tlbRun, &QToolBar::actionTriggered, this, &frmMdiMain::tlbRun_ButtonClick);
+}
+
+QAction *frmMdiMain::tlbMenuButton(int index) const
+{
+    return index >= 1 && index <= m_tlbMenuButtons.size() ? m_tlbMenuButtons[index - 1] : nullptr;
+}
+
+QAction *frmMdiMain::tlbRunButton(int index) const
+{
+    return index >= 1 && index <= m_tlbRunButtons.size() ? m_tlbRunButtons[index - 1] : nullptr;
+}
+
+void frmMdiMain::tlbMenu_ButtonClick(const QAction *button)
+{
+    const QString key = button->data().toString();
+    const std::pair<const char *, void (frmMdiMain::*)()> commands[] = {
+        {"Open", &frmMdiMain::mnuFileOpen_Click},
+        {"Save", &frmMdiMain::mnuFileSave_Click},
+        {"Print", &frmMdiMain::mnuFilePrint_Click},
+        {"T1", &frmMdiMain::mnuViewT1_Click},
+        {"T2", &frmMdiMain::mnuViewT2_Click},
+        {"T3", &frmMdiMain::mnuViewT3_Click},
+        {"T4", &frmMdiMain::mnuViewT4_Click},
+        {"T1-T2", &frmMdiMain::mnuViewT1mT2_Click},
+        {"T3-T4", &frmMdiMain::mnuViewT1mT4_Click},
+        {"DataInfo", &frmMdiMain::mnuViewDataInfo_Click},
+        {"ShowGraph", &frmMdiMain::mnuViewGraph_Click},
+        {"Set", &frmMdiMain::mnuViewSet_Click},
+        {"Help", &frmMdiMain::mnuHelpIndex_Click},
+    };
+    for (const auto &[name, handler] : commands) {
+        if (key == QLatin1String(name)) {
+            (this->*handler)();
+            return;
+        }
+    }
+}
+
+void frmMdiMain::tlbRun_ButtonClick(const QAction *button)
+{
+    switch (m_tlbRunButtons.indexOf(button) + 1) {
+    case 1:
+        mnuRunStart_Click();
+        break;
+    case 2:
+        mnuRunStop_Click();
+        break;
+    case 4:
+        mnuRunLogStart_Click();
+        break;
+    case 5:
+        mnuRunLogStop_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- command states
+
+void frmMdiMain::SetMenuState(qint16 state)
+{
+    // Every menu control, hidden ones and separators included, starts enabled.
+    for (QAction *control : std::as_const(m_menuControls))
+        control->setEnabled(true);
+    for (QAction *button : std::as_const(m_tlbMenuButtons))
+        button->setEnabled(true);
+    for (QAction *button : std::as_const(m_tlbRunButtons))
+        button->setEnabled(true);
+
+    struct Command {
+        QAction *item;
+        QAction *button;
+        bool on[6]; // by state 0 to 5
+    };
+    const Command commands[] = {
+        {mnuRunStart, tlbRunButton(1), {true, false, false, true, true, true}},
+        {mnuRunStop, tlbRunButton(2), {false, true, false, false, false, false}},
+        {mnuRunLogStart, tlbRunButton(4), {true, false, false, true, true, true}},
+        {mnuRunLogStop, tlbRunButton(5), {false, false, true, false, false, false}},
+        {mnuFileOpen, tlbMenuButton(1), {true, false, false, true, true, true}},
+        {mnuFileSave, tlbMenuButton(2), {false, false, false, true, true, true}},
+        {mnuFileSaveAs, nullptr, {false, false, false, true, true, true}},
+        {mnuFilePrint, tlbMenuButton(5), {false, false, false, true, true, true}},
+        {mnuFileExit, nullptr, {true, false, false, true, true, true}},
+        {mnuViewDataInfo, tlbMenuButton(16), {false, false, false, true, true, true}},
+        {mnuViewSet, tlbMenuButton(19), {true, false, false, true, true, true}},
+        {mnuSetupOption, nullptr, {true, false, false, true, true, true}},
+        {mnuSetupComm, nullptr, {true, false, false, true, true, true}},
+        {mnuInit, nullptr, {true, false, false, true, true, true}},
+        {mnuSetupInterval, nullptr, {true, false, false, true, true, true}},
+    };
+    if (state >= mstNoData && state <= mstDownloadDone) {
+        for (const Command &command : commands) {
+            command.item->setEnabled(command.on[state]);
+            if (command.button)
+                command.button->setEnabled(command.on[state]);
+        }
+    }
+    SetViewMenus();
+}
+
+void frmMdiMain::SetViewMenus()
+{
+    struct View {
+        QAction *item;
+        QAction *button;
+        bool on[3]; // models VK511, VK512, VK514
+    };
+    const View views[] = {
+        {mnuViewT1, tlbMenuButton(7), {true, true, true}},
+        {mnuViewT2, tlbMenuButton(8), {false, true, true}},
+        {mnuViewT3, tlbMenuButton(9), {false, false, true}},
+        {mnuViewT4, tlbMenuButton(10), {false, false, true}},
+        {mnuViewT1mT2, tlbMenuButton(12), {false, true, true}},
+        {mnuViewT1mT4, tlbMenuButton(14), {false, false, true}},
+    };
+    const int model = linkModel();
+    if (model < 1 || model > 3)
+        return; // no meter known: the views keep their state
+    for (const View &view : views) {
+        view.item->setEnabled(view.on[model - 1]);
+        view.button->setEnabled(view.on[model - 1]);
+    }
+}
+
+// ---------------------------------------------------------------- information bar
+
+void frmMdiMain::createInfoBar()
+{
+    addToolBarBreak();
+    QToolBar *bar = addToolBar(tr("Information"));
+    bar->setObjectName(QStringLiteral("tlbInfo"));
+    bar->setMovable(false);
+    auto *panel = new QWidget(bar);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(6);
+    const QString captions[] = {tr("Time:"), tr("Set:"), tr("Unit:"), tr("Count:")};
+    for (const QString &caption : captions) {
+        auto *label = new QLabel(caption, panel);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(Label1.size()));
+        Label1.append(label);
+    }
+    const auto valueLabel = [panel](const char *name, int width) {
+        auto *label = new QLabel(panel);
+        label->setObjectName(QLatin1String(name));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(width);
+        return label;
+    };
+    lblTime = valueLabel("lblTime", 130);
+    lblSetTemp = valueLabel("lblSetTemp", 80);
+    lblCount = valueLabel("lblCount", 80);
+    txtUnit = new QLineEdit(panel);
+    txtUnit->setObjectName(QStringLiteral("txtUnit"));
+    txtUnit->setReadOnly(true);
+    txtUnit->setFixedWidth(40);
+    txtUnit->setAlignment(Qt::AlignCenter);
+
+    const QList<QWidget *> order = {Label1[0], lblTime, Label1[1], lblSetTemp,
+                                    Label1[2], txtUnit, Label1[3], lblCount};
+    for (QWidget *w : order)
+        layout->addWidget(w);
+    layout->addStretch(1);
+    bar->addWidget(panel);
+}
+
+// ---------------------------------------------------------------- status bar and lamps
+
+void frmMdiMain::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbrStatus"));
+    bar->setSizeGripEnabled(true);
+    m_panels.fill(nullptr, 6);
+    for (int panel = 1; panel <= 5; ++panel) {
+        auto *label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("sbrStatus_%1").arg(panel));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setContentsMargins(4, 0, 4, 0);
+        m_panels[panel] = label;
+    }
+    // Panel 1 takes what the others leave; 2 is about an inch wide, 3 about 1.25 inch.
+    bar->addWidget(m_panels[1], 1);
+    m_panels[2]->setMinimumWidth(96);
+    m_panels[3]->setMinimumWidth(120);
+    bar->addPermanentWidget(m_panels[2]);
+    bar->addPermanentWidget(m_panels[3]);
+    for (int panel : {4, 5}) {
+        m_panels[panel]->setAlignment(Qt::AlignCenter);
+        m_panels[panel]->setFixedWidth(16 + 12);
+        bar->addPermanentWidget(m_panels[panel]);
+        showLamp(panel, 0);
+    }
+    m_panels[4]->setToolTip(tr("Transmit"));
+    m_panels[5]->setToolTip(tr("Receive"));
+}
+
+void frmMdiMain::SetStatusText(qint16 panel, const QString &text)
+{
+    if (panel >= 1 && panel <= 5)
+        m_panels[panel]->setText(text);
+}
+
+QString frmMdiMain::StatusText(int panel) const
+{
+    return panel >= 1 && panel <= 5 ? m_panels[panel]->text() : QString();
+}
+
+void frmMdiMain::showLamp(int panel, qint16 state)
+{
+    if (state < 0 || state > 2)
+        state = 0;
+    m_panels[panel]->setPixmap(QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16));
+    m_panels[panel]->setProperty("picture", int(state));
+}
+
+int frmMdiMain::LampPicture(int panel) const
+{
+    return panel == 4 || panel == 5 ? m_panels[panel]->property("picture").toInt() : -1;
+}
+
+void frmMdiMain::SetTxLamp(qint16 state)
+{
+    showLamp(4, state);
+    CommTxDisplayEnd = state == 1 ? secondsOfDay() + 0.2 : 0;
+}
+
+void frmMdiMain::SetRxLamp(qint16 state)
+{
+    showLamp(5, state);
+    CommRxDisplayEnd = state == 1 ? secondsOfDay() + 0.2 : 0;
+}
+
+void frmMdiMain::tmrDisplay_Timer()
+{
+    if (offTimePassed(CommTxDisplayEnd))
+        showLamp(4, 0);
+    if (offTimePassed(CommRxDisplayEnd))
+        showLamp(5, 0);
+}
+
+// ---------------------------------------------------------------- start-up and shutdown
+
+namespace
+{
+
+/// Held for the program's life by the running instance.
+QString instanceLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("VK510.lock"));
+}
+
+/// Hourglass pointer around a short pause that lets pending events run.
+void PauseWithHourglass(int ms)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Delay(ms);
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+bool frmMdiMain::MDIForm_Load()
+{
+    m_instanceLock = std::make_unique<QLockFile>(instanceLockPath());
+    // Only a lock whose owner has died is stale, however long the running instance lasts.
+    m_instanceLock->setStaleLockTime(0);
+    if (!m_instanceLock->tryLock(0)) {
+        m_instanceLock.reset();
+        ShowMsg(QStringLiteral("Record Desk is already running."), vbExclamation,
+                QStringLiteral("VK510 Logging Software"));
+        return false;
+    }
+    setWindowTitle(QStringLiteral("VK510 Logging Software for USB"));
+    CommManager = std::make_unique<clsComm>();
+    connect(CommManager.get(), &clsComm::Updated, this, &frmMdiMain::CommManager_Updated);
+    connect(CommManager.get(), &clsComm::LogInfoUpdated, this,
+            &frmMdiMain::commManager_LogInfoUpdated);
+    CommManager->Initialize(0, MSComm1, Timer1);
+    Init_StartForm();
+    return true;
+}
+
+void frmMdiMain::Init_StartForm()
+{
+    if (!CommManager)
+        return; // not loaded, or already unloaded
+    ::DetectPort();
+    LoadSettings();
+    SetStatusText(1, QStringLiteral(" _Init"));
+    txtUnit->setText(UnitSymbol());
+    CommManager->Dispose();
+    CommManager->PortNum = gUsbPort;
+    CommManager->AppMode = lmInit;
+    CommManager->setTimerInterval(450);
+    CommManager->setTimerEnable(true);
+    tmrDisplay->start(40);
+    mbFirstConnect = false;
+    InitDataGrid();
+    SaveSettings();
+    SetMenuState(mstNoData);
+    SetTempRange(ttK);
+    SetStatusText(3, QStringLiteral("COM %1 9600,N,8,1").arg(gPort));
+    ForwardRxLamp(0);
+    ForwardTxLamp(0);
+}
+
+void frmMdiMain::MDIForm_Unload()
+{
+    // The pauses yield, so a second close request could arrive in the middle.
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    PauseWithHourglass(100);
+    if (CommManager)
+        CommManager->Dispose();
+    tmrDisplay->stop();
+    vmTimer->stop();
+    GrpTimer->stop();
+    CommManager.reset();
+    Delay(100);
+    PauseWithHourglass(100);
+}
+
+// ---------------------------------------------------------------- data store
+
+void frmMdiMain::InitDataGrid()
+{
+    ::InitDataGrid(grdFile, mnMode, QDateTime::currentDateTime());
+    lblCount->setText(QStringLiteral("0"));
+}
+
+void frmMdiMain::AddDataRow()
+{
+    lblTime->setText(ConvData.DateTime);
+    lblCount->setText(QStringLiteral("(%1/%2)")
+                          .arg(grdFile.Rows() - SheetFirstDataRow)
+                          .arg(CommManager ? CommManager->LogCount() : 0));
+    ::AddDataRow(grdFile);
+}
+
+void frmMdiMain::UpdateStatistics()
+{
+    ::UpdateStatistics(grdFile);
+}
+
+bool frmMdiMain::MDIForm_QueryUnload()
+{
+    return false;
+}
+
+void frmMdiMain::closeEvent(QCloseEvent *event)
+{
+    if (MDIForm_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    MDIForm_Unload();
+    event->accept();
+}

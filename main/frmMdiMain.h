@@ -1,0 +1,208 @@
+#pragma once
+// The program's multi-document main window and controller: menus, toolbars, status bar,
+// the data store, the meter link and the timers live here for the program's life.
+
+#include "main/modDataStore.h"
+#include "platform/FlexGrid.h"
+
+#include <QMainWindow>
+#include <QVector>
+#include <memory>
+
+class clsComm;
+class MSComm;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QLockFile;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+/// Situations for which SetMenuState sets the commands.
+enum EnumMenuState : qint16 {
+    mstNoData = 0,
+    mstRecording = 1,
+    mstDownloading = 2,
+    mstFileOpen = 3,
+    mstRecordStopped = 4,
+    mstDownloadDone = 5
+};
+
+class frmMdiMain : public QMainWindow
+{
+    Q_OBJECT
+
+  public:
+    static constexpr int tlbMenuButtons = 21;
+    static constexpr int tlbRunButtons = 6;
+
+    explicit frmMdiMain(QWidget *parent = nullptr);
+    ~frmMdiMain() override;
+
+    /// The one main window, or nullptr before it exists.
+    static frmMdiMain *instance();
+
+    // Public members read and written by the other windows.
+    qint16 mnMode = dmNone;
+    bool mbChange = false;
+    bool mbRun = false;
+    QString msFileName;
+    double CommTxDisplayEnd = 0; ///< time of day (s) at which the transmit lamp goes dark
+    double CommRxDisplayEnd = 0; ///< time of day (s) at which the receive lamp goes dark
+
+    /// The data store; the views read it by row and column.
+    FlexGrid grdFile;
+
+    qint16 Model() const;
+    bool IsData() const { return mnMode == dmRealTime; }
+    bool IsLogData() const { return mnMode == dmLogData; }
+    bool IsFileOpen() const { return mnMode == dmFileData; }
+
+    /// Start-up; false when another instance runs (the program must end at once).
+    bool MDIForm_Load();
+    void Init_StartForm();
+    void MDIForm_Unload();
+
+    void SetStatusText(qint16 panel, const QString &text);
+    QString StatusText(int panel) const;
+    void SetTxLamp(qint16 state);
+    void SetRxLamp(qint16 state);
+    /// Picture (0 grey, 1 green, 2 red) shown by lamp panel 4 or 5.
+    int LampPicture(int panel) const;
+
+    void SetMenuState(qint16 state);
+    void SetViewMenus();
+
+    /// Toolbar buttons by their 1-based index, separators included.
+    QAction *tlbMenuButton(int index) const;
+    QAction *tlbRunButton(int index) const;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    /// The meter link; nullptr before MDIForm_Load and after MDIForm_Unload.
+    clsComm *commManager() const { return CommManager.get(); }
+
+  Q_SIGNALS:
+    void ModelChange(qint16 nModel);
+    void DataArrive(qint32 nIndex);
+    void FileDataArrive(qint32 nIndex);
+    void LogDataArrive(qint32 nIndex);
+    void TestStart();
+    void TestStop();
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    void createMenus();
+    QMenu *addMenu(const char *name, const QString &caption);
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption,
+                     const QKeySequence &shortcut = {}, bool hidden = false);
+    QAction *addSeparator(QMenu *menu, const char *name);
+    void createToolbars();
+    QAction *addButton(QToolBar *bar, QVector<QAction *> &list, const QString &key,
+                       const QString &tip, const QString &picture, bool hidden = false);
+    void addToolbarSeparator(QToolBar *bar, QVector<QAction *> &list);
+    void createInfoBar();
+    void createStatusBar();
+    void fillWindowList();
+
+    qint16 linkModel() const;
+    void InitDataGrid();
+    void AddDataRow();
+    void UpdateStatistics();
+    void CommManager_Updated() {}
+    void commManager_LogInfoUpdated(int, const QByteArray &, bool) {}
+
+    void ForwardTxLamp(qint16 state) { SetTxLamp(state); }
+    void ForwardRxLamp(qint16 state) { SetRxLamp(state); }
+    void showLamp(int panel, qint16 state);
+    void tmrDisplay_Timer();
+
+    void tlbMenu_ButtonClick(const QAction *button);
+    void tlbRun_ButtonClick(const QAction *button);
+    bool MDIForm_QueryUnload();
+
+    // Command handlers.
+    void mnuFileNew_Click() {}
+    void mnuFileOpen_Click() {}
+    void mnuFileSave_Click() {}
+    void mnuFileSaveAs_Click() {}
+    void mnuFilePrinterSetup_Click() {}
+    void mnuFilePrint_Click() {}
+    void mnuFileExit_Click() {}
+    void mnuRunStart_Click() {}
+    void mnuRunStop_Click() {}
+    void mnuRunLogStart_Click() {}
+    void mnuRunLogStop_Click() {}
+    void mnuInit_Click() { Init_StartForm(); }
+    void mnuViewT1_Click() {}
+    void mnuViewT2_Click() {}
+    void mnuViewT3_Click() {}
+    void mnuViewT4_Click() {}
+    void mnuViewT1mT2_Click() {}
+    void mnuViewT1mT3_Click() {}
+    void mnuViewT1mT4_Click() {}
+    void mnuViewDataInfo_Click() {}
+    void mnuViewGraph_Click() {}
+    void mnuViewSet_Click() {}
+    void mnuSetupOption_Click() {}
+    void mnuSetupInterval_Click() {}
+    void mnuSetupUnit_Click() {}
+    void mnuSetupComm_Click() {}
+    void mnuWindowCascade_Click() {}
+    void mnuWindowTileInRows_Click() {}
+    void mnuWindowTileInColumns_Click() {}
+    void mnuWindowArrangeIcons_Click() {}
+    void mnuHelpIndex_Click() {}
+    void mnuHelpAbout_Click() {}
+
+    QMdiArea *m_mdi = nullptr;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    bool m_unloading = false;
+
+    // The link object borrows the serial control and its poll timer.
+    MSComm *MSComm1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    std::unique_ptr<clsComm> CommManager;
+    bool mbFirstConnect = false;
+
+    // Menus and items, named as the commands are.
+    QMenu *mnuFile = nullptr, *mnuRun = nullptr, *mnuView = nullptr, *mnuSetup = nullptr,
+          *mnuWindow = nullptr, *mnuHelp = nullptr;
+    QAction *mnuFileNew = nullptr, *mnuFileOpen = nullptr, *mnuFileSave = nullptr,
+            *mnuFileSaveAs = nullptr, *mnuFilePrinterSetup = nullptr, *mnuFilePrint = nullptr,
+            *mnuFileExit = nullptr;
+    QAction *mnuRunStart = nullptr, *mnuRunStop = nullptr, *mnuRunLogStart = nullptr,
+            *mnuRunLogStop = nullptr, *mnuInit = nullptr;
+    QAction *mnuViewT1 = nullptr, *mnuViewT2 = nullptr, *mnuViewT3 = nullptr, *mnuViewT4 = nullptr,
+            *mnuViewT1mT2 = nullptr, *mnuViewT1mT3 = nullptr, *mnuViewT1mT4 = nullptr,
+            *mnuViewDataInfo = nullptr, *mnuViewGraph = nullptr, *mnuViewSet = nullptr;
+    QAction *mnuSetupOption = nullptr, *mnuSetupInterval = nullptr, *mnuSetupUnit = nullptr,
+            *mnuSetupComm = nullptr;
+    QAction *mnuWindowCascade = nullptr, *mnuWindowTileInRows = nullptr,
+            *mnuWindowTileInColumns = nullptr, *mnuWindowArrangeIcons = nullptr;
+    QAction *mnuHelpIndex = nullptr, *mnuHelpAbout = nullptr;
+    QVector<QAction *> m_menuControls; // every menu, item and separator of the design
+    QVector<QAction *> m_windowList;   // the open child windows, listed under Window
+
+    QToolBar *tlbMenu = nullptr;
+    QToolBar *tlbRun = nullptr;
+    QVector<QAction *> m_tlbMenuButtons;
+    QVector<QAction *> m_tlbRunButtons;
+
+    // Information bar.
+    QVector<QLabel *> Label1;
+    QLabel *lblCount = nullptr;
+    QLabel *lblTime = nullptr;
+    QLabel *lblSetTemp = nullptr;
+    QLineEdit *txtUnit = nullptr;
+
+    // Status bar panels 1 to 5 (index 0 unused).
+    QVector<QLabel *> m_panels;
+
+    QTimer *tmrDisplay = nullptr;
+    QTimer *GrpTimer = nullptr;
+    QTimer *vmTimer = nullptr;
+};

@@ -1,0 +1,425 @@
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "main/modDataStore.h"
+#include "platform/FlexGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// The data sheet (layout, sample rows, running statistics) and the grid's text files.
+class TestDataStore : public QObject
+{
+    Q_OBJECT
+
+  private:
+    const QDateTime stamp{QDate(2026, 1, 2), QTime(3, 4, 5)};
+
+    void resetSheet(FlexGrid &grid, qint16 model, qint16 mode = dmRealTime)
+    {
+        RawData.Model = model;
+        InitDataGrid(grid, mode, stamp);
+    }
+    static void setSample(const QString &t1, const QString &t2 = {}, const QString &t3 = {},
+                          const QString &t4 = {})
+    {
+        ConvData.DateTime = QStringLiteral("2026/01/02 03:04:05");
+        ConvData.SetTemp = QStringLiteral("21.1");
+        ConvData.T1 = t1;
+        ConvData.T2 = t2;
+        ConvData.T3 = t3;
+        ConvData.T4 = t4;
+    }
+    static QStringList row(const FlexGrid &grid, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid.Cols(); ++c)
+            cells << grid.TextMatrix(r, c);
+        return cells;
+    }
+    static void compareGrids(const FlexGrid &a, const FlexGrid &b)
+    {
+        QCOMPARE(b.Rows(), a.Rows());
+        QCOMPARE(b.Cols(), a.Cols());
+        for (int r = 0; r < a.Rows(); ++r)
+            QCOMPARE(row(b, r), row(a, r));
+    }
+    /// A sheet with a few samples and cells that a naive text file would break.
+    FlexGrid awkwardSheet()
+    {
+        FlexGrid grid;
+        resetSheet(grid, mcVK514);
+        setSample(QStringLiteral("23.4"), QStringLiteral("OFL"), QStringLiteral(" -OFL"),
+                  QStringLiteral("OPEN"));
+        AddDataRow(grid);
+        AddDataRow(grid);
+        const char *const awkward[] = {
+            "a,b",
+            "tab\there",
+            "say \"hi\"",
+            "two\nlines",
+            "cr\r\nlf",
+            "trailing ",
+            "\"",
+            ",",
+            "\t",
+            " ",
+            "\xCB\x9A"
+            "F",
+            "\xE2\x82\xAC 5",
+        };
+        for (int i = 0; i < 12; ++i)
+            grid.setTextMatrix(21, i, QString::fromUtf8(awkward[i]));
+        grid.setTextMatrix(8, 11,
+                           QString::fromUtf8("\xCB\x9A"
+                                             "C")); // "˚C"
+        return grid;
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        gUnit = ucCelsius;
+        gInterval = QStringLiteral("00:00:05");
+        SetTempRange(ttK);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<QString>("modelName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("titles");
+        const QString rt = QStringLiteral("Real Time Data");
+        QTest::newRow("no meter") << 0 << int(dmNone) << 12 << "Unknown" << rt
+                                  << QStringList{"", "No", "Date", "Time", "", "",
+                                                 "", "",   "",     "",     "", ""};
+        QTest::newRow("VK511") << 1 << int(dmRealTime) << 7 << "VK511" << rt
+                               << QStringList{"", "No", "Date", "Time", "Set", "T1", "Unit"};
+        QTest::newRow("VK512 log")
+            << 2 << int(dmLogData) << 9 << "VK512"
+            << "Logged Data"
+            << QStringList{"", "No", "Date", "Time", "Set", "T1", "T2", "T1-T2", "Unit"};
+        QTest::newRow("VK514 file") << 3 << int(dmFileData) << 12 << "VK514" << rt
+                                    << QStringList{"",   "No", "Date", "Time",  "Set",   "T1",
+                                                   "T2", "T3", "T4",   "T1-T2", "T3-T4", "Unit"};
+    }
+    void layout()
+    {
+        QFETCH(int, model);
+        QFETCH(int, mode);
+        FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(40);
+        grid.setTextMatrix(30, 1, QStringLiteral("old sample"));
+        resetSheet(grid, qint16(model), qint16(mode));
+
+        QCOMPARE(grid.Rows(), 20);
+        QTEST(grid.Cols(), "cols");
+        QCOMPARE(grid.RowHeight(0), 0);
+        QCOMPARE(grid.ColWidth(0), 0);
+        const QStringList labels = {"",         "Title", "Date/Time", "Model",
+                                    "Interval", "Unit",  "ThType",    "Sample Points"};
+        for (int r = 1; r <= 7; ++r)
+            QCOMPARE(grid.TextMatrix(r, 1), labels[r]);
+        QTEST(grid.TextMatrix(1, 2), "title");
+        QCOMPARE(grid.TextMatrix(2, 2), QStringLiteral("2026/01/02"));
+        QCOMPARE(grid.TextMatrix(2, 3), QStringLiteral("03:04:05"));
+        QTEST(grid.TextMatrix(3, 2), "modelName");
+        QCOMPARE(grid.TextMatrix(4, 2), QStringLiteral("00:00:05"));
+        QCOMPARE(grid.TextMatrix(5, 2), QString::fromUtf8("\xCB\x9A"
+                                                          "C"));
+        QCOMPARE(grid.TextMatrix(6, 2), QStringLiteral("K"));
+        QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("0"));
+
+        const QStringList stats = {"Func./Ch.", "MAX Index", "MAX Data", "MIN Index",
+                                   "MIN Data",  "AVG Count", "AVG Data"};
+        for (int i = 0; i < stats.size(); ++i)
+            QCOMPARE(grid.TextMatrix(10 + i, 4), stats[i]);
+        QFETCH(QStringList, titles);
+        QCOMPARE(row(grid, 19), titles);
+        // Row 10 names the channels as row 19 does, without "Set" and "Unit".
+        const QStringList channels = SheetChannelNames(qint16(model));
+        for (int i = 0; i < channels.size(); ++i)
+            QCOMPARE(grid.TextMatrix(10, 5 + i), channels[i]);
+        for (int r : {0, 8, 9, 17, 18})
+            QVERIFY2(row(grid, r).join(QString()).isEmpty(), qPrintable(QString::number(r)));
+        for (int r = 0; r < 20; ++r)
+            QVERIFY(grid.TextMatrix(r, 0).isEmpty());
+    }
+
+    void sampleRow_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QStringList>("cells");
+        const QString c = QString::fromUtf8("\xCB\x9A"
+                                            "C");
+        QTest::newRow("VK511 live")
+            << 1 << "2026/01/02 03:04:05"
+            << QStringList{"", "1", "2026/01/02", "03:04:05", "21.1", "23.4", c};
+        QTest::newRow("VK512 log record")
+            << 2 << "2012/3/5 7:8:9"
+            << QStringList{"", "1", "2012/03/05", "07:08:09", "21.1", "23.4", "12.3", "11.1", c};
+        QTest::newRow("VK514 marks")
+            << 3 << "2026/12/31 23:59:59"
+            << QStringList{"",     "1",   "2026/12/31", "23:59:59", "21.1", "23.4",
+                           "12.3", "OFL", "OPEN",       "11.1",     "OPEN", c};
+        QTest::newRow("no meter") << 0 << "2026/01/02 03:04:05"
+                                  << QStringList{"", "1", "2026/01/02", "03:04:05", "", "",
+                                                 "", "",  "",           "",         "", ""};
+        // A record's stamp that is no real date is kept as it came, in both cells.
+        QTest::newRow("month 13") << 1 << "2012/13/5 7:8:9"
+                                  << QStringList{
+                                         "",     "1", "2012/13/5 7:8:9", "2012/13/5 7:8:9", "21.1",
+                                         "23.4", c};
+    }
+    void sampleRow()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, stamp);
+        FlexGrid grid;
+        resetSheet(grid, qint16(model));
+        setSample(QStringLiteral("23.4"), QStringLiteral("12.3"), QStringLiteral("OFL"),
+                  QStringLiteral("OPEN"));
+        ConvData.DateTime = stamp;
+        AddDataRow(grid);
+        QCOMPARE(grid.Rows(), 21);
+        QTEST(row(grid, 20), "cells");
+        QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("1"));
+    }
+
+    void noMeterSampleLeavesStatistics()
+    {
+        FlexGrid grid;
+        resetSheet(grid, mcUnknown);
+        setSample(QStringLiteral("23.4"));
+        AddDataRow(grid);
+        for (int r = 11; r <= 16; ++r)
+            QCOMPARE(row(grid, r).mid(5).join(QString()), QString());
+    }
+
+    void statistics_data()
+    {
+        // One channel (VK511 T1): values in order, then the statistics cells of column 5.
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>(
+            "expected"); // MAX Index, MAX Data, MIN Index, MIN Data, AVG Count, AVG Data
+        QTest::newRow("numeric first")
+            << QStringList{"23.46"} << QStringList{"1", "23.46", "1", "23.46", "1", "23.5"};
+        QTest::newRow("OFL first") << QStringList{"OFL"} << QStringList{"", "", "", "", "1", "0.0"};
+        QTest::newRow("OFL then 20")
+            << QStringList{"OFL", "20.0"} << QStringList{"2", "20.0", "2", "20.0", "2", "10.0"};
+        QTest::newRow("-OFL counted")
+            << QStringList{" -OFL", "10.0"} << QStringList{"2", "10.0", "2", "10.0", "2", "5.0"};
+        QTest::newRow("OPEN first")
+            << QStringList{"OPEN"} << QStringList{"", "", "", "", "0", "0.0"};
+        QTest::newRow("OPEN later")
+            << QStringList{"10.0", "OPEN"} << QStringList{"1", "10.0", "1", "10.0", "1", "10.0"};
+        QTest::newRow("equal extremes keep first")
+            << QStringList{"5.0", "5.0", "4.0", "4.0"}
+            << QStringList{"1", "5.0", "3", "4.0", "4", "4.5"};
+        QTest::newRow("rise and fall") << QStringList{"10.0", "30.0", "20.0"}
+                                       << QStringList{"2", "30.0", "1", "10.0", "3", "20.0"};
+        QTest::newRow("negative") << QStringList{"-5.0", "-15.5"}
+                                  << QStringList{"1", "-5.0", "2", "-15.5", "2", "-10.3"};
+    }
+    void statistics()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, expected);
+        FlexGrid grid;
+        resetSheet(grid, mcVK511);
+        for (const QString &v : values) {
+            setSample(v);
+            AddDataRow(grid);
+        }
+        QStringList stats;
+        for (int r = 11; r <= 16; ++r)
+            stats << grid.TextMatrix(r, 5);
+        QCOMPARE(stats, expected);
+        QCOMPARE(grid.TextMatrix(7, 2), QString::number(values.size()));
+    }
+
+    void emptyFirstChannelEndsPass()
+    {
+        FlexGrid grid;
+        resetSheet(grid, mcVK514);
+        setSample(QString(), QStringLiteral("1.0"), QStringLiteral("2.0"), QStringLiteral("3.0"));
+        AddDataRow(grid);
+        QCOMPARE(grid.TextMatrix(20, 6), QStringLiteral("1.0"));
+        for (int c = 5; c <= 10; ++c)
+            QVERIFY2(grid.TextMatrix(15, c).isEmpty(), "AVG Count must stay empty");
+        QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("1"));
+    }
+
+    void differenceStatistics()
+    {
+        FlexGrid grid;
+        resetSheet(grid, mcVK514);
+        setSample(QStringLiteral("23.4"), QStringLiteral("12.3"), QStringLiteral("5.0"),
+                  QStringLiteral("OPEN"));
+        AddDataRow(grid);
+        QCOMPARE(grid.TextMatrix(12, 9), QStringLiteral("11.1")); // T1-T2 maximum
+        QCOMPARE(grid.TextMatrix(15, 10), QStringLiteral("0"));   // T3-T4 is OPEN
+        QCOMPARE(grid.TextMatrix(16, 10), QStringLiteral("0.0"));
+    }
+
+    void rowArithmetic()
+    {
+        FlexGrid grid;
+        resetSheet(grid, mcVK512);
+        setSample(QStringLiteral("1.0"), QStringLiteral("2.0"));
+        for (int i = 0; i < 3; ++i)
+            AddDataRow(grid);
+        QCOMPARE(grid.Rows(), 23);
+        QCOMPARE(grid.TextMatrix(22, 1), QStringLiteral("3"));
+        QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("3"));
+        QCOMPARE(grid.TextMatrix(22, 7), QStringLiteral("-1.0"));
+    }
+
+    void gridBasics()
+    {
+        FlexGrid grid;
+        grid.setCols(3);
+        grid.AddItem(QStringLiteral("a\tb\tc\td"));
+        grid.AddItem(QString());
+        QCOMPARE(grid.Rows(), 2);
+        QCOMPARE(row(grid, 0), (QStringList{"a", "b", "c"}));
+        QCOMPARE(row(grid, 1), (QStringList{"", "", ""}));
+        grid.setTextMatrix(0, 1, QStringLiteral("longer"));
+        grid.setTextMatrix(1, 2, QStringLiteral("z"));
+        grid.setTextMatrix(5, 0, QStringLiteral("outside"));
+        QCOMPARE(row(grid, 0), (QStringList{"a", "longer", "c"}));
+        QCOMPARE(row(grid, 1), (QStringList{"", "", "z"}));
+        QCOMPARE(grid.TextMatrix(0, 7), QString());
+        grid.setCols(2);
+        QCOMPARE(row(grid, 0), (QStringList{"a", "longer"}));
+        grid.setCols(3);
+        QCOMPARE(grid.TextMatrix(0, 2), QString());
+        grid.Clear();
+        QCOMPARE(grid.Rows(), 2);
+        QCOMPARE(row(grid, 0), (QStringList{"", "", ""}));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("comma") << int(FlexGrid::flexFileCommaText);
+        QTest::newRow("tab") << int(FlexGrid::flexFileTabText);
+    }
+    void roundTrip()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("data.csv"));
+        FlexGrid saved = awkwardSheet();
+        QVERIFY2(saved.SaveGrid(name, format), qPrintable(saved.errorString()));
+        FlexGrid loaded;
+        QVERIFY2(loaded.LoadGrid(name, format), qPrintable(loaded.errorString()));
+        compareGrids(saved, loaded);
+        QCOMPARE(loaded.Rows() - 20, 2);
+    }
+
+    void fileText()
+    {
+        // Row 0 and column 0 are written as empty fields; marks with blanks are quoted.
+        FlexGrid grid;
+        grid.setCols(3);
+        grid.setRows(2);
+        grid.setTextMatrix(1, 1, QStringLiteral(" -OFL"));
+        grid.setTextMatrix(1, 2,
+                           QString::fromUtf8("a\"b,\xCB\x9A"
+                                             "C"));
+        QCOMPARE(grid.toText(u','), QByteArray(",,\r\n,\" -OFL\",\"a\"\"b,\xCB\x9A"
+                                               "C\"\r\n"));
+        QCOMPARE(grid.toText(u'\t'), QByteArray("\t\t\r\n\t\" -OFL\"\t\"a\"\"b,\xCB\x9A"
+                                                "C\"\r\n"));
+    }
+
+    void loadsForeignLineEnds()
+    {
+        FlexGrid grid;
+        QVERIFY(grid.fromText("a,b\nc\n\"x\ny\",,\n", u','));
+        QCOMPARE(grid.Rows(), 3);
+        QCOMPARE(grid.Cols(), 3);
+        QCOMPARE(row(grid, 1), (QStringList{"c", "", ""}));
+        QCOMPARE(row(grid, 2), (QStringList{"x\ny", "", ""}));
+    }
+
+    void malformedFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("unclosed quote") << QByteArray("a,\"b\r\nc,d\r\n");
+        QTest::newRow("text after quote") << QByteArray("a,\"b\"x,c\r\n");
+        QTest::newRow("not UTF-8") << QByteArray("a,\xB0"
+                                                 "C\r\n");
+    }
+    void malformedFileRefused()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("bad.csv"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        FlexGrid grid = awkwardSheet();
+        const FlexGrid before = grid;
+        QVERIFY(!grid.LoadGrid(name, FlexGrid::flexFileCommaText));
+        QVERIFY(!grid.errorString().isEmpty());
+        compareGrids(before, grid);
+    }
+
+    void missingFileRefused()
+    {
+        FlexGrid grid;
+        QVERIFY(
+            !grid.LoadGrid(QStringLiteral("/nonexistent/data.csv"), FlexGrid::flexFileCommaText));
+        QVERIFY(
+            !grid.SaveGrid(QStringLiteral("/nonexistent/data.csv"), FlexGrid::flexFileCommaText));
+        QVERIFY(!grid.errorString().isEmpty());
+    }
+
+    void failedSaveKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("data.txt"));
+        FlexGrid small = awkwardSheet();
+        QVERIFY(small.SaveGrid(name, FlexGrid::flexFileTabText));
+        QFile old(name);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray oldText = old.readAll();
+        old.close();
+
+        // A disk that fills up during the write: the file size limit stops it half way.
+        FlexGrid big = awkwardSheet();
+        setSample(QStringLiteral("1.0"), QStringLiteral("2.0"), QStringLiteral("3.0"),
+                  QStringLiteral("4.0"));
+        for (int i = 0; i < 5000; ++i)
+            AddDataRow(big);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool ok = big.SaveGrid(name, FlexGrid::flexFileTabText);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!ok);
+        QVERIFY(!big.errorString().isEmpty());
+
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), oldText);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataStore)
+#include "tst_datastore.moc"
