@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 const QString MarkOfl = QStringLiteral("OFL");
@@ -143,6 +144,20 @@ void DecodeSection(const QByteArray &reply, int k)
                                     ByteAt(reply, first + 2), ByteAt(reply, first + 3));
     sec.Digits = text.left(4).leftJustified(4, QLatin1Char(' '));
     sec.Text = sec.Minus ? QStringLiteral("-") + sec.Digits : sec.Digits;
+}
+
+/// Whether value takes the place of current as the extreme that `beyond` picks: a mark
+/// never does, and any number replaces a non-numeric current value.
+template <typename Beyond>
+bool ReplacesCurrent(const QString &current, const QString &value, Beyond beyond)
+{
+    float v = 0.0f;
+    float c = 0.0f;
+    if (!ReadSingle(value, v))
+        return false;
+    if (!ReadSingle(current, c))
+        return true;
+    return beyond(v, c);
 }
 
 /// The mark that an out-of-range numeric text becomes, or the text itself.
@@ -352,24 +367,12 @@ QString CalcAverage(const QString &prev, const QString &value, qint32 n)
 
 bool IsMaxValue(const QString &current, const QString &value)
 {
-    float v = 0.0f;
-    float c = 0.0f;
-    if (!ReadSingle(value, v))
-        return false;
-    if (!ReadSingle(current, c))
-        return true;
-    return v > c;
+    return ReplacesCurrent(current, value, std::greater<float>());
 }
 
 bool IsMinValue(const QString &current, const QString &value)
 {
-    float v = 0.0f;
-    float c = 0.0f;
-    if (!ReadSingle(value, v))
-        return false;
-    if (!ReadSingle(current, c))
-        return true;
-    return v < c;
+    return ReplacesCurrent(current, value, std::less<float>());
 }
 
 QString DiffTemp(const QString &a0, const QString &b)

@@ -122,8 +122,11 @@ bool existsInView(const OpenKey &k)
     return view.find(k.root, k.path) != nullptr;
 }
 
-LONG loadForWrite(RegHive *hive)
+// The file's keys, to change key k in; the live keys cannot be changed.
+LONG loadForWrite(const OpenKey &k, RegHive *hive)
 {
+    if (isLive(k))
+        return ERROR_ACCESS_DENIED;
     const QString file = backingFile();
     if (liveMode())
         QDir().mkpath(QFileInfo(file).absolutePath());
@@ -172,21 +175,48 @@ RegValue makeValue(const QString &name, DWORD type, const unsigned char *data, D
     return {name, type, bytes};
 }
 
+// The key behind a handle in a fresh view of the registry; *node points into *view.
+LONG findInView(HKEY key, RegHive *view, const RegKey **node)
+{
+    OpenKey k;
+    if (!resolve(key, &k))
+        return ERROR_INVALID_HANDLE;
+    *view = readView();
+    *node = view->find(k.root, k.path);
+    return *node ? ERROR_SUCCESS : missingKey(k);
+}
+
+// The start shared by opening and creating: true with *k the key asked for; false when
+// the call ends here with *rc (a bad argument, or no subkey: the key itself is the result).
+bool keyToOpen(HKEY key, const char *subKey, HKEY *result, OpenKey *k, LONG *rc)
+{
+    if (!result) {
+        *rc = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    *result = 0;
+    OpenKey base;
+    if (!resolve(key, &base)) {
+        *rc = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    if (emptyName(subKey)) {
+        *result = key;
+        *rc = ERROR_SUCCESS;
+        return false;
+    }
+    *k = below(base, subKey);
+    return true;
+}
+
 } // namespace
 
 LONG RegOpenKeyA(HKEY key, const char *subKey, HKEY *result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    OpenKey base;
-    if (!resolve(key, &base))
-        return ERROR_INVALID_HANDLE;
-    if (emptyName(subKey)) {
-        *result = key;
-        return ERROR_SUCCESS;
-    }
-    const OpenKey k = below(base, subKey);
+    OpenKey k;
+    LONG rc = ERROR_SUCCESS;
+    if (!keyToOpen(key, subKey, result, &k, &rc))
+        return rc;
     if (!existsInView(k))
         return ERROR_FILE_NOT_FOUND;
     *result = newHandle(k);
@@ -197,13 +227,10 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *nameSize)
 {
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    OpenKey k;
-    if (!resolve(key, &k))
-        return ERROR_INVALID_HANDLE;
-    RegHive view = readView();
-    const RegKey *node = view.find(k.root, k.path);
-    if (!node)
-        return missingKey(k);
+    RegHive view;
+    const RegKey *node = nullptr;
+    if (const LONG rc = findInView(key, &view, &node); rc != ERROR_SUCCESS)
+        return rc;
     if (index >= node->subkeys.size())
         return ERROR_NO_MORE_ITEMS;
     const QByteArray n = node->subkeys.at(index).name.toUtf8();
@@ -219,13 +246,10 @@ LONG RegQueryValueExA(HKEY key, const char *valueName, DWORD *type, unsigned cha
 {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    OpenKey k;
-    if (!resolve(key, &k))
-        return ERROR_INVALID_HANDLE;
-    RegHive view = readView();
-    const RegKey *node = view.find(k.root, k.path);
-    if (!node)
-        return missingKey(k);
+    RegHive view;
+    const RegKey *node = nullptr;
+    if (const LONG rc = findInView(key, &view, &node); rc != ERROR_SUCCESS)
+        return rc;
     const RegValue *v = node->value(valueName ? QString::fromUtf8(valueName) : QString());
     if (!v)
         return ERROR_FILE_NOT_FOUND;
@@ -258,26 +282,17 @@ LONG RegCloseKey(HKEY key)
 
 LONG RegCreateKeyA(HKEY key, const char *subKey, HKEY *result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    OpenKey base;
-    if (!resolve(key, &base))
-        return ERROR_INVALID_HANDLE;
-    if (emptyName(subKey)) {
-        *result = key;
-        return ERROR_SUCCESS;
-    }
-    const OpenKey k = below(base, subKey);
+    OpenKey k;
+    LONG rc = ERROR_SUCCESS;
+    if (!keyToOpen(key, subKey, result, &k, &rc))
+        return rc;
     for (const QString &n : k.path) {
         if (n.contains(QLatin1Char('\n')) || n.contains(QLatin1Char('\r')))
             return ERROR_INVALID_PARAMETER;
     }
     if (!existsInView(k)) {
-        if (isLive(k))
-            return ERROR_ACCESS_DENIED;
         RegHive hive;
-        LONG rc = loadForWrite(&hive);
+        rc = loadForWrite(k, &hive);
         if (rc != ERROR_SUCCESS)
             return rc;
         hive.ensure(k.root, k.path);
@@ -299,10 +314,8 @@ LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned 
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
         !validValue(type, data, dataSize))
         return ERROR_INVALID_PARAMETER;
-    if (isLive(k))
-        return ERROR_ACCESS_DENIED;
     RegHive hive;
-    LONG rc = loadForWrite(&hive);
+    LONG rc = loadForWrite(k, &hive);
     if (rc != ERROR_SUCCESS)
         return rc;
     // A key seen only as a parent of the live keys is not in the file yet.
@@ -318,10 +331,8 @@ LONG RegDeleteTreeA(HKEY key, const char *subKey)
     if (!resolve(key, &base))
         return ERROR_INVALID_HANDLE;
     const OpenKey k = below(base, subKey);
-    if (isLive(k))
-        return ERROR_ACCESS_DENIED;
     RegHive hive;
-    LONG rc = loadForWrite(&hive);
+    LONG rc = loadForWrite(k, &hive);
     if (rc != ERROR_SUCCESS)
         return rc;
     RegKey *node = hive.find(k.root, k.path);
