@@ -39,7 +39,6 @@ TimePicker::TimePicker(QWidget *parent) : QFrame(parent)
     BuildControls();
     SetBorderStyle(1);
     m_Index = 2;
-    setFocusProxy(txtField[m_Index]);
 }
 
 void TimePicker::BuildControls()
@@ -132,6 +131,14 @@ void TimePicker::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     PlaceControls();
+}
+
+void TimePicker::focusInEvent(QFocusEvent *event)
+{
+    // Focus given to the control goes on to the current field, which selects its text. No
+    // focus proxy: Qt would enter the control at that field on Tab and skip the ones before it.
+    QFrame::focusInEvent(event);
+    txtField[m_Index]->setFocus(event->reason());
 }
 
 void TimePicker::changeEvent(QEvent *event)
@@ -261,7 +268,6 @@ void TimePicker::txtField_Change(int index)
 void TimePicker::txtField_GotFocus(int index)
 {
     m_Index = static_cast<short>(index);
-    setFocusProxy(txtField[index]);
     m_updMin = -1;
     m_updMax = Limit[index];
     updScroll_SetValue(FieldNumber(index));

@@ -1,6 +1,7 @@
 #include "main/frmAbout.h"
 
-#include <QCoreApplication>
+#include "platform/ProgramFolder.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -142,7 +143,7 @@ QUrl frmAbout::HelpUrl()
     if (!url.scheme().isEmpty() || address.isEmpty())
         return url;
     // A relative address names a file shipped in the program folder.
-    const QDir folder(QCoreApplication::applicationDirPath());
+    const QDir folder(ProgramFolder::path());
     return QUrl::fromLocalFile(QDir::cleanPath(folder.absoluteFilePath(address)));
 }
 

@@ -33,6 +33,7 @@ private slots:
     void spinning_data();
     void spinning();
     void spinnerStepsTheLastFocusedField();
+    void tabOrder();
     void spinnerFormatsATypedField();
     void borderStyleFixesHeight_data();
     void borderStyleFixesHeight();
@@ -205,8 +206,12 @@ void TestTimePicker::spinning()
 
 void TestTimePicker::spinnerStepsTheLastFocusedField()
 {
+    // The seconds field is current in a control that has not had the focus yet (the one that
+    // took the window's first focus has its hours current).
+    delete m_picker;
+    m_picker = new TimePicker(m_host);
+    m_picker->show();
     m_picker->SetValue(QTime(5, 6, 7));
-    // The seconds field is current at first.
     Spin(1);
     QCOMPARE(m_picker->Value(), QTime(5, 6, 8));
     Focus(0);
@@ -219,6 +224,33 @@ void TestTimePicker::spinnerStepsTheLastFocusedField()
     Spin(1);
     QCOMPARE(m_picker->Value(), QTime(5, 6, 8));
     QVERIFY(Field(0)->hasFocus());
+}
+
+void TestTimePicker::tabOrder()
+{
+    QLineEdit outside(m_host);
+    outside.setObjectName(QStringLiteral("outside"));
+    outside.show();
+    const auto walk = [&outside](Qt::Key key) {
+        outside.setFocus(Qt::OtherFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        return visited;
+    };
+    // The seconds field is current, yet Tab enters at the hours.
+    QCOMPARE(walk(Qt::Key_Tab), (QStringList{"txtField0", "txtField1", "txtField2", "outside"}));
+    QCOMPARE(walk(Qt::Key_Backtab), (QStringList{"txtField2", "txtField1", "txtField0", "outside"}));
+
+    // Focus given to the control goes to the current field, its text selected.
+    m_picker->SetValue(QTime(4, 5, 6));
+    Focus(1);
+    outside.setFocus(Qt::OtherFocusReason);
+    m_picker->setFocus(Qt::OtherFocusReason);
+    QVERIFY(Field(1)->hasFocus());
+    QCOMPARE(Field(1)->selectedText(), QStringLiteral("05"));
 }
 
 void TestTimePicker::spinnerFormatsATypedField()

@@ -40,6 +40,7 @@ private slots:
     void aboutVersionText_data();
     void aboutVersionText();
     void aboutShowsVersionNoticeAndAddress();
+    void aboutHelpPageInProgramFolder();
     void aboutLinkOpensTheAddress();
     void aboutOkCloses();
 };
@@ -230,9 +231,20 @@ void TestWindows::aboutShowsVersionNoticeAndAddress()
     const QUrl url = frmAbout::HelpUrl();
     QCOMPARE(LabelText(about, "lblURL"), url.toString());
     QVERIFY(url.isValid());
-    if (url.isLocalFile())
-        QVERIFY2(url.toLocalFile().startsWith(QCoreApplication::applicationDirPath()),
-                 "a shipped help page lies in the program folder");
+}
+
+void TestWindows::aboutHelpPageInProgramFolder()
+{
+    // The program folder is the one VK510_PROGRAM_DIR names, not the test's own folder.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    qputenv("VK510_PROGRAM_DIR", QFile::encodeName(folder.path()));
+    const QUrl url(LabelText(frmAbout(), "lblURL"));
+    qunsetenv("VK510_PROGRAM_DIR");
+    if (!url.isLocalFile())
+        QSKIP("this build's help address is a web address");
+    QVERIFY2(url.toLocalFile().startsWith(folder.path() + QLatin1Char('/')),
+             qPrintable(url.toLocalFile() + QStringLiteral(" lies outside ") + folder.path()));
 }
 
 void TestWindows::aboutLinkOpensTheAddress()
