@@ -1,4 +1,5 @@
 #include "main/frmMdiMain.h"
+#include "main/frmSplash.h"
 
 #include <QApplication>
 
@@ -6,9 +7,16 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("VK510"));
-    frmMdiMain w;
-    if (!w.MDIForm_Load())
-        return 0; // another instance runs
-    w.show();
+    auto *splash = new frmSplash([]() -> QWidget * {
+        auto *w = new frmMdiMain;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!w->MDIForm_Load()) { // another instance runs
+            delete w;
+            return nullptr;
+        }
+        w->show();
+        return w;
+    });
+    splash->show();
     return app.exec();
 }
