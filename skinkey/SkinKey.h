@@ -43,6 +43,11 @@ class SKINKEY_EXPORT SkinKey : public QWidget
     Q_PROPERTY(QPixmap MaskPicture READ MaskPicture WRITE SetMaskPicture)
     Q_PROPERTY(quint32 MaskColor READ MaskColor WRITE SetMaskColor)
     Q_PROPERTY(bool ClickContinue READ ClickContinue WRITE SetClickContinue)
+    // Help strings of the properties that carry one, under the property's name.
+    Q_CLASSINFO("LongTime", "sec")
+    Q_CLASSINFO("MaskPicture", "The picture that marks the clickable and drawable area of the "
+                               "control when BackStyle is 0 (transparent).")
+    Q_CLASSINFO("MaskColor", "The colour that marks the transparent area within MaskPicture.")
 
   public:
     enum EnumBorderStyle { sknTransparent = 0, sknSolid = 1 };

@@ -5,10 +5,11 @@
  *
  *   int32_t DllRegisterServer(void);
  *       Writes the class record of "SkinKeyLib.SkinKey" and its type library into the
- *       registry. S_OK, or SELFREG_E_CLASS when the registry cannot be written.
+ *       registry. S_OK; SELFREG_E_CLASS or SELFREG_E_TYPELIB when that part cannot be
+ *       written (nothing is left registered then).
  *   int32_t DllUnregisterServer(void);
  *       Removes what DllRegisterServer wrote. S_OK (also when nothing was registered),
- *       or SELFREG_E_CLASS.
+ *       or SELFREG_E_CLASS or SELFREG_E_TYPELIB for the part that could not be removed.
  *   int32_t DllGetClassObject(const SkinKeyGuid *clsid, const SkinKeyGuid *iid, void **out);
  *       For SKINKEY_CLSID and IID IUnknown or IClassFactory: *out = a SkinKeyClassFactory
  *       with one reference for the caller, S_OK. Another class: CLASS_E_CLASSNOTAVAILABLE;

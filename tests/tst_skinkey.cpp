@@ -424,6 +424,11 @@ void TestSkinKey::typeInformation()
                                       "PicHover",       "PicDisable",       "PicUp",
                                       "LongTime",       "CheckBox",         "Value",
                                       "MaskPicture",    "MaskColor",        "ClickContinue"}));
+    QStringList helpStrings;
+    for (int i = meta.classInfoOffset(); i < meta.classInfoCount(); ++i)
+        helpStrings << QLatin1String(meta.classInfo(i).name());
+    QCOMPARE(helpStrings, QStringList({"LongTime", "MaskPicture", "MaskColor"}));
+    QCOMPARE(meta.classInfo(meta.indexOfClassInfo("LongTime")).value(), "sec");
     QStringList events;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         if (meta.method(i).methodType() == QMetaMethod::Signal)
