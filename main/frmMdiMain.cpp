@@ -654,7 +654,12 @@ void frmMdiMain::MDIForm_Unload()
     tmrDisplay->stop();
     vmTimer->stop();
     GrpTimer->stop();
-    CommManager.reset();
+    // A close request that comes during one of the link's waits runs inside its tick, so
+    // the link may still be on the stack below: it is cut off here and deleted with the
+    // window.
+    if (CommManager)
+        CommManager->disconnect(this);
+    m_releasedComm = std::move(CommManager);
     Delay(100);
     PauseWithHourglass(100);
 }

@@ -167,6 +167,7 @@ class frmMdiMain : public QMainWindow
     MSComm *MSComm1 = nullptr;
     QTimer *Timer1 = nullptr;
     std::unique_ptr<clsComm> CommManager;
+    std::unique_ptr<clsComm> m_releasedComm; // let go by the unload, kept for a running tick
     bool mbFirstConnect = false;
 
     // Menus and items, named as the commands are.

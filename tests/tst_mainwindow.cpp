@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTime>
 #include <QtTest>
 
@@ -236,6 +238,34 @@ class TestMainWindow : public QObject
         frmMdiMain w;
         QVERIFY(w.MDIForm_Load());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    void closeDuringLinkWait()
+    {
+        // A meter that never answers keeps every link tick waiting for its reply, and the
+        // message loop runs during that wait: a close request is handled inside the tick.
+        useRegistry(meterRegistry(9));
+        MeterSimulator sim({QStringLiteral("--silent")});
+        QVERIFY(sim.start(9));
+        auto w = std::make_unique<frmMdiMain>();
+        QVERIFY(w->MDIForm_Load());
+        bool closed = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!closed && QThread::currentThread()->loopLevel() > 0) {
+                closed = true;
+                QVERIFY(w->close());
+            }
+        });
+        probe.start(5);
+        QTRY_VERIFY(closed);
+        probe.stop();
+        QVERIFY(!w->commManager());
+        // The interrupted tick runs to its end on a link that was let go.
+        QTest::qWait(400);
+        w.reset();
+        qunsetenv("VK510_PORTS");
+        useRegistry(kEmptyRegistry);
     }
 
     void statusTexts()
