@@ -133,8 +133,9 @@ QString FormatFixed1(double v)
     // Far beyond any temperature the 15 digits no longer reach the tenths.
     if (!std::isfinite(v) || a >= 1e13)
         return QString::number(v, 'f', 1);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", a); // d.dddddddddddddde±XX
+    char buf[40] = {};
+    // d.dddddddddddddde±XX, as printf's "%.14e" writes it, but without its cost per call
+    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
     std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
     const int keep = exponent + 2; // digits of |v| × 10 before its point

@@ -363,10 +363,12 @@ class TestMainWindow : public QObject
         QStringList run;
         for (int i = 1; i <= frmMdiMain::tlbRunButtons; ++i) {
             const QAction *b = w.tlbRunButton(i);
-            run << (b->isSeparator() ? QStringLiteral("-") : b->data().toString());
+            run << (b->isSeparator() ? QStringLiteral("-")
+                                     : b->data().toString() + QLatin1Char('/') + b->toolTip());
         }
         QCOMPARE(run.join(QStringLiteral(", ")),
-                 QStringLiteral("Start, Stop, -, Start Download, Stop Download, -"));
+                 QStringLiteral("Start/Start, Stop/Stop, -, Start Download/Start Download, "
+                                "Stop Download/Stop Download, -"));
         QVERIFY(!w.tlbMenuButton(22));
         // Every shown button has a picture.
         for (int i = 1; i <= frmMdiMain::tlbMenuButtons; ++i) {
