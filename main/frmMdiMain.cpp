@@ -266,10 +266,10 @@ void frmMdiMain::addButtons(QToolBar *bar, QVector<QAction *> &list,
         if (!spec.key) {
             button = bar->addSeparator();
         } else {
-            const QIcon icon = spec.picture
-                                   ? QIcon(QStringLiteral(":/toolbar/%1.svg").arg(
-                                         QLatin1String(spec.picture)))
-                                   : QIcon();
+            const QIcon icon =
+                spec.picture
+                    ? QIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(spec.picture)))
+                    : QIcon();
             const QString tip = tr(spec.tip);
             // A hidden button keeps its index but is not put on the bar (see addItem).
             button = spec.hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);

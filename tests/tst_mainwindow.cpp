@@ -12,8 +12,8 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QTime>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
