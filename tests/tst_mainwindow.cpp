@@ -166,6 +166,9 @@ class TestMainWindow : public QObject
         QCOMPARE(w.StatusText(3), QStringLiteral("COM 5 9600,N,8,1"));
         QCOMPARE(w.LampPicture(4), 0);
         QCOMPARE(w.LampPicture(5), 0);
+        const auto *lampTimer = w.findChild<QTimer *>(QStringLiteral("tmrDisplay"));
+        QVERIFY(lampTimer && lampTimer->isActive());
+        QCOMPARE(lampTimer->interval(), 40);
 
         clsComm *link = w.commManager();
         QVERIFY(link);
