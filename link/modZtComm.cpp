@@ -2,9 +2,8 @@
 
 #include "link/modSettings.h"
 
-#include <QRegularExpression>
-
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,12 +79,35 @@ quint8 ByteAt(const QByteArray &bytes, int i)
     return static_cast<quint8>(bytes.at(i));
 }
 
+/// The value of a text that IsNumericText accepts, correctly rounded like
+/// QString::toDouble. Converted from a plain character copy: QString::toDouble costs more
+/// than all the rest of a stored sample's statistics.
+double NumericValue(const QString &s)
+{
+    char buf[64];
+    std::size_t n = 0;
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c == u'+' || c == u' ' || (c >= u'\t' && c <= u'\r'))
+            continue; // blanks only surround the number, and a plus sign changes nothing
+        if (n == sizeof buf)
+            return s.trimmed().toDouble();
+        buf[n++] = char(c);
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + n, d);
+    // Out of range: leave overflow and underflow to the library's own rules.
+    if (ec != std::errc() || end != buf + n)
+        return s.trimmed().toDouble();
+    return d;
+}
+
 /// Reads a numeric text as single precision; false when it is not numeric or does not fit.
 bool ReadSingle(const QString &s, float &value)
 {
     if (!IsNumericText(s))
         return false;
-    const double d = s.trimmed().toDouble();
+    const double d = NumericValue(s);
     if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
         return false;
     value = static_cast<float>(d);
@@ -111,8 +133,9 @@ QString FormatFixed1(double v)
     // Far beyond any temperature the 15 digits no longer reach the tenths.
     if (!std::isfinite(v) || a >= 1e13)
         return QString::number(v, 'f', 1);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", a); // d.dddddddddddddde±XX
+    char buf[40] = {};
+    // d.dddddddddddddde±XX, as printf's "%.14e" writes it, but without its cost per call
+    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
     std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
     const int keep = exponent + 2; // digits of |v| × 10 before its point
@@ -259,11 +282,58 @@ float ConvFtoK(float f)
     return static_cast<float>(static_cast<double>(ConvFtoC(f)) + 273.15);
 }
 
+namespace
+{
+
+bool IsAsciiBlank(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+/// Moves p past a run of ASCII digits; the number of digits passed.
+int SkipDigits(const char16_t *&p, const char16_t *end)
+{
+    const char16_t *start = p;
+    while (p < end && IsAsciiDigit(*p))
+        ++p;
+    return int(p - start);
+}
+
+} // namespace
+
 bool IsNumericText(const QString &s)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    return number.match(s).hasMatch();
+    // Scanned by hand: it runs dozens of times per stored sample. Accepted: optional ASCII
+    // blanks, a sign, digits with an optional point (at least one digit on either side),
+    // an optional exponent with at least one digit, optional blanks.
+    const char16_t *p = QStringView(s).utf16();
+    const char16_t *end = p + s.size();
+    while (p < end && IsAsciiBlank(*p))
+        ++p;
+    while (end > p && IsAsciiBlank(end[-1]))
+        --end;
+    if (p < end && (*p == u'+' || *p == u'-'))
+        ++p;
+    int digits = SkipDigits(p, end);
+    if (p < end && *p == u'.') {
+        ++p;
+        digits += SkipDigits(p, end);
+    }
+    if (digits == 0)
+        return false;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        if (p < end && (*p == u'+' || *p == u'-'))
+            ++p;
+        if (SkipDigits(p, end) == 0)
+            return false;
+    }
+    return p == end;
 }
 
 QString FormatTemp(const QString &s)
@@ -289,7 +359,7 @@ QString FormatTemp(const QString &s)
     if (!ReadSingle(t, tenths))
         return s;
     t = SingleText(tenths * 10.0f);
-    const double cut = std::trunc(t.toDouble()) / 10.0;
+    const double cut = std::trunc(NumericValue(t)) / 10.0;
     if (!std::isfinite(cut))
         return s;
     return FormatFixed1(cut);
@@ -359,9 +429,9 @@ QString CalcAverage(const QString &prev, const QString &value, qint32 n)
     if (prevNumeric && valueNumeric && n >= 1)
         return FormatFixed1((static_cast<double>(p) * (n - 1.0) + v) / n);
     if (valueNumeric)
-        return FormatFixed1(value.trimmed().toDouble());
+        return FormatFixed1(NumericValue(value));
     if (prevNumeric)
-        return FormatFixed1(prev.trimmed().toDouble());
+        return FormatFixed1(NumericValue(prev));
     return QStringLiteral("0.0");
 }
 

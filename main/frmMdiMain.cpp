@@ -250,24 +250,35 @@ void frmMdiMain::fillWindowList()
     }
 }
 
-QAction *frmMdiMain::addButton(QToolBar *bar, QVector<QAction *> &list, const QString &key,
-                               const QString &tip, const QString &picture, bool hidden)
-{
-    const QIcon icon = picture.isEmpty() ? QIcon() : QIcon(picture);
-    // A hidden button keeps its index but is not put on the bar (see addItem).
-    QAction *button = hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);
-    button->setData(key);
-    button->setToolTip(tip);
-    button->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
-    list.append(button);
-    return button;
-}
+// One toolbar button of the design; a null key stands for a separator.
+struct frmMdiMain::ButtonSpec {
+    const char *key;
+    const char *tip;
+    const char *picture; // resource name under :/toolbar/, null for none
+    bool hidden;
+};
 
-void frmMdiMain::addToolbarSeparator(QToolBar *bar, QVector<QAction *> &list)
+void frmMdiMain::addButtons(QToolBar *bar, QVector<QAction *> &list,
+                            std::initializer_list<ButtonSpec> buttons)
 {
-    QAction *line = bar->addSeparator();
-    line->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
-    list.append(line);
+    for (const ButtonSpec &spec : buttons) {
+        QAction *button = nullptr;
+        if (!spec.key) {
+            button = bar->addSeparator();
+        } else {
+            const QIcon icon =
+                spec.picture
+                    ? QIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(spec.picture)))
+                    : QIcon();
+            const QString tip = tr(spec.tip);
+            // A hidden button keeps its index but is not put on the bar (see addItem).
+            button = spec.hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);
+            button->setData(QLatin1String(spec.key));
+            button->setToolTip(tip);
+        }
+        button->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
+        list.append(button);
+    }
 }
 
 void frmMdiMain::createToolbars()
@@ -282,50 +293,40 @@ void frmMdiMain::createToolbars()
         bar->setMovable(false);
     }
 
-    auto &m = m_tlbMenuButtons;
-    addButton(tlbMenu, m, QStringLiteral("Open"), tr("Open"), QStringLiteral(":/toolbar/open.svg"));
-    addButton(tlbMenu, m, QStringLiteral("Save"), tr("Save"), QStringLiteral(":/toolbar/save.svg"));
-    addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("PagePreview"), tr("Page Preview"), {}, true);
-    addButton(tlbMenu, m, QStringLiteral("Print"), tr("Print"),
-              QStringLiteral(":/toolbar/print.svg"));
-    addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("T1"), QStringLiteral("T1"),
-              QStringLiteral(":/toolbar/t1.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T2"), QStringLiteral("T2"),
-              QStringLiteral(":/toolbar/t2.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T3"), QStringLiteral("T3"),
-              QStringLiteral(":/toolbar/t3.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T4"), QStringLiteral("T4"),
-              QStringLiteral(":/toolbar/t4.svg"));
-    addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("T1-T2"), QStringLiteral("T1-T2"),
-              QStringLiteral(":/toolbar/t1t2.svg"));
-    addButton(tlbMenu, m, QStringLiteral("T1-T3"), QStringLiteral("T1-T3"),
-              QStringLiteral(":/toolbar/t1t3.svg"), true);
-    addButton(tlbMenu, m, QStringLiteral("T3-T4"), QStringLiteral("T3-T4"),
-              QStringLiteral(":/toolbar/t3t4.svg"));
-    addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("DataInfo"), tr("Data Info"),
-              QStringLiteral(":/toolbar/datainfo.svg"));
-    addButton(tlbMenu, m, QStringLiteral("ShowGraph"), tr("Show Graph"),
-              QStringLiteral(":/toolbar/graph.svg"));
-    addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("Set"), tr("Virtual Meter"),
-              QStringLiteral(":/toolbar/meter.svg"));
-    addToolbarSeparator(tlbMenu, m);
-    addButton(tlbMenu, m, QStringLiteral("Help"), tr("Help"), QStringLiteral(":/toolbar/help.svg"));
-
-    auto &r = m_tlbRunButtons;
-    addButton(tlbRun, r, QStringLiteral("Start"), tr("Start"),
-              QStringLiteral(":/toolbar/start.svg"));
-    addButton(tlbRun, r, QStringLiteral("Stop"), tr("Stop"), QStringLiteral(":/toolbar/stop.svg"));
-    addToolbarSeparator(tlbRun, r);
-    addButton(tlbRun, r, QStringLiteral("Start Download"), tr("Start Download"),
-              QStringLiteral(":/toolbar/download.svg"));
-    addButton(tlbRun, r, QStringLiteral("Stop Download"), tr("Stop Download"),
-              QStringLiteral(":/toolbar/stopdownload.svg"));
-    addToolbarSeparator(tlbRun, r);
+    constexpr ButtonSpec separator{nullptr, nullptr, nullptr, false};
+    addButtons(tlbMenu, m_tlbMenuButtons,
+               {
+                   {"Open", QT_TR_NOOP("Open"), "open", false},
+                   {"Save", QT_TR_NOOP("Save"), "save", false},
+                   separator,
+                   {"PagePreview", QT_TR_NOOP("Page Preview"), nullptr, true},
+                   {"Print", QT_TR_NOOP("Print"), "print", false},
+                   separator,
+                   {"T1", "T1", "t1", false},
+                   {"T2", "T2", "t2", false},
+                   {"T3", "T3", "t3", false},
+                   {"T4", "T4", "t4", false},
+                   separator,
+                   {"T1-T2", "T1-T2", "t1t2", false},
+                   {"T1-T3", "T1-T3", "t1t3", true},
+                   {"T3-T4", "T3-T4", "t3t4", false},
+                   separator,
+                   {"DataInfo", QT_TR_NOOP("Data Info"), "datainfo", false},
+                   {"ShowGraph", QT_TR_NOOP("Show Graph"), "graph", false},
+                   separator,
+                   {"Set", QT_TR_NOOP("Virtual Meter"), "meter", false},
+                   separator,
+                   {"Help", QT_TR_NOOP("Help"), "help", false},
+               });
+    addButtons(tlbRun, m_tlbRunButtons,
+               {
+                   {"Start", QT_TR_NOOP("Start"), "start", false},
+                   {"Stop", QT_TR_NOOP("Stop"), "stop", false},
+                   separator,
+                   {"Start Download", QT_TR_NOOP("Start Download"), "download", false},
+                   {"Stop Download", QT_TR_NOOP("Stop Download"), "stopdownload", false},
+                   separator,
+               });
 
     connect(tlbMenu, &QToolBar::actionTriggered, this, &frmMdiMain::tlbMenu_ButtonClick);
     connect(tlbRun, &QToolBar::actionTriggered, this, &frmMdiMain::tlbRun_ButtonClick);
@@ -653,7 +654,12 @@ void frmMdiMain::MDIForm_Unload()
     tmrDisplay->stop();
     vmTimer->stop();
     GrpTimer->stop();
-    CommManager.reset();
+    // A close request that comes during one of the link's waits runs inside its tick, so
+    // the link may still be on the stack below: it is cut off here and deleted with the
+    // window.
+    if (CommManager)
+        CommManager->disconnect(this);
+    m_releasedComm = std::move(CommManager);
     Delay(100);
     PauseWithHourglass(100);
 }

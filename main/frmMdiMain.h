@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QVector>
+#include <initializer_list>
 #include <memory>
 
 class clsComm;
@@ -101,9 +102,9 @@ class frmMdiMain : public QMainWindow
                      const QKeySequence &shortcut = {}, bool hidden = false);
     QAction *addSeparator(QMenu *menu, const char *name);
     void createToolbars();
-    QAction *addButton(QToolBar *bar, QVector<QAction *> &list, const QString &key,
-                       const QString &tip, const QString &picture, bool hidden = false);
-    void addToolbarSeparator(QToolBar *bar, QVector<QAction *> &list);
+    struct ButtonSpec;
+    void addButtons(QToolBar *bar, QVector<QAction *> &list,
+                    std::initializer_list<ButtonSpec> buttons);
     void createInfoBar();
     void createStatusBar();
     void fillWindowList();
@@ -166,6 +167,7 @@ class frmMdiMain : public QMainWindow
     MSComm *MSComm1 = nullptr;
     QTimer *Timer1 = nullptr;
     std::unique_ptr<clsComm> CommManager;
+    std::unique_ptr<clsComm> m_releasedComm; // let go by the unload, kept for a running tick
     bool mbFirstConnect = false;
 
     // Menus and items, named as the commands are.

@@ -136,15 +136,18 @@ void FlexGrid::reserveRowsFor(int rows)
         m_rows.reserve(std::max<std::size_t>(std::size_t(rows), m_rows.capacity() * 3 / 2 + 16));
 }
 
-QChar FlexGrid::separatorOf(int format)
+bool FlexGrid::separatorOf(int format, QChar &sep)
 {
     switch (format) {
     case flexFileCommaText:
-        return u',';
+        sep = u',';
+        return true;
     case flexFileTabText:
-        return u'\t';
+        sep = u'\t';
+        return true;
     default:
-        return QChar();
+        m_error = QStringLiteral("Unknown file format %1.").arg(format);
+        return false;
     }
 }
 
@@ -269,11 +272,9 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
 
 bool FlexGrid::SaveGrid(const QString &fileName, int format)
 {
-    const QChar sep = separatorOf(format);
-    if (sep.isNull()) {
-        m_error = QStringLiteral("Unknown file format %1.").arg(format);
+    QChar sep;
+    if (!separatorOf(format, sep))
         return false;
-    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
@@ -291,11 +292,9 @@ bool FlexGrid::SaveGrid(const QString &fileName, int format)
 
 bool FlexGrid::LoadGrid(const QString &fileName, int format)
 {
-    const QChar sep = separatorOf(format);
-    if (sep.isNull()) {
-        m_error = QStringLiteral("Unknown file format %1.").arg(format);
+    QChar sep;
+    if (!separatorOf(format, sep))
         return false;
-    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = file.errorString();

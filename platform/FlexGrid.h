@@ -62,7 +62,8 @@ class FlexGrid
         std::vector<quint32> ends; // end offset of cell c; cells past the last are ""
     };
 
-    static QChar separatorOf(int format);
+    /// The field separator of a file format; false (and why) for an unknown one.
+    bool separatorOf(int format, QChar &sep);
     void reserveRowsFor(int rows);
     bool checkCell(int row, int col) const;
 

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTime>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -164,6 +166,9 @@ class TestMainWindow : public QObject
         QCOMPARE(w.StatusText(3), QStringLiteral("COM 5 9600,N,8,1"));
         QCOMPARE(w.LampPicture(4), 0);
         QCOMPARE(w.LampPicture(5), 0);
+        const auto *lampTimer = w.findChild<QTimer *>(QStringLiteral("tmrDisplay"));
+        QVERIFY(lampTimer && lampTimer->isActive());
+        QCOMPARE(lampTimer->interval(), 40);
 
         clsComm *link = w.commManager();
         QVERIFY(link);
@@ -236,6 +241,34 @@ class TestMainWindow : public QObject
         frmMdiMain w;
         QVERIFY(w.MDIForm_Load());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    void closeDuringLinkWait()
+    {
+        // A meter that never answers keeps every link tick waiting for its reply, and the
+        // message loop runs during that wait: a close request is handled inside the tick.
+        useRegistry(meterRegistry(9));
+        MeterSimulator sim({QStringLiteral("--silent")});
+        QVERIFY(sim.start(9));
+        auto w = std::make_unique<frmMdiMain>();
+        QVERIFY(w->MDIForm_Load());
+        bool closed = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!closed && QThread::currentThread()->loopLevel() > 0) {
+                closed = true;
+                QVERIFY(w->close());
+            }
+        });
+        probe.start(5);
+        QTRY_VERIFY(closed);
+        probe.stop();
+        QVERIFY(!w->commManager());
+        // The interrupted tick runs to its end on a link that was let go.
+        QTest::qWait(400);
+        w.reset();
+        qunsetenv("VK510_PORTS");
+        useRegistry(kEmptyRegistry);
     }
 
     void statusTexts()
@@ -333,10 +366,12 @@ class TestMainWindow : public QObject
         QStringList run;
         for (int i = 1; i <= frmMdiMain::tlbRunButtons; ++i) {
             const QAction *b = w.tlbRunButton(i);
-            run << (b->isSeparator() ? QStringLiteral("-") : b->data().toString());
+            run << (b->isSeparator() ? QStringLiteral("-")
+                                     : b->data().toString() + QLatin1Char('/') + b->toolTip());
         }
         QCOMPARE(run.join(QStringLiteral(", ")),
-                 QStringLiteral("Start, Stop, -, Start Download, Stop Download, -"));
+                 QStringLiteral("Start/Start, Stop/Stop, -, Start Download/Start Download, "
+                                "Stop Download/Stop Download, -"));
         QVERIFY(!w.tlbMenuButton(22));
         // Every shown button has a picture.
         for (int i = 1; i <= frmMdiMain::tlbMenuButtons; ++i) {

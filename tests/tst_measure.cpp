@@ -72,6 +72,15 @@ void TestMeasure::isNumericText_data()
     QTest::newRow("inf") << "inf" << false;
     QTest::newRow("nan") << "nan" << false;
     QTest::newRow("two points") << "1.2.3" << false;
+    QTest::newRow("point alone") << "." << false;
+    QTest::newRow("signed point fraction, exponent") << "+.5e+3" << true;
+    QTest::newRow("exponent without digits") << "1e" << false;
+    QTest::newRow("exponent alone") << "e5" << false;
+    QTest::newRow("blank inside") << "1 0" << false;
+    QTest::newRow("tab and line end around") << "\t-7.5\r\n" << true;
+    QTest::newRow("no-break space") << QStringLiteral("\u00A05") << false;
+    QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0665") << false;
+    QTest::newRow("full-width digit") << QStringLiteral("\uFF15") << false;
 }
 
 void TestMeasure::isNumericText()
