@@ -430,8 +430,7 @@ void TestLink::keyBeforeDisplay()
     rig.link.AddKey(mkF1);
     rig.link.AppMode = lmVirtualMeter;
     QVERIFY(rig.tick());
-    frames << "EC B1 F3"
-           << "EC 86 F3";
+    frames += QStringList{"EC B1 F3", "EC 86 F3"};
     QTRY_COMPARE(sim.receivedFrames(), frames);
     QCOMPARE(rig.link.ReceivedBuffer().size(), DisplayReplyLength);
     QCOMPARE(rig.replyCode(), int(RspDisplay));
