@@ -590,13 +590,14 @@ void TestLink::liveWithoutAnswerRunsErrorPath()
     QVERIFY(rig.connectMeter());
     QVERIFY(sim.command(QStringLiteral("set silent 1")));
     QSignalSpy updated(&rig.link, &clsComm::Updated);
+    const int ticksBefore = rig.ticks;
     rig.link.AppMode = lmRealTime;
     QVERIFY(rig.tickUntil([&] { return !rig.comm.PortOpen(); }));
     QTRY_COMPARE(sim.receivedFrames().last(), QStringLiteral("EC D0 F3"));
     QVERIFY(!rig.link.LastTxSuccess);
     QVERIFY(!rig.link.LastRxSuccess);
     QCOMPARE(rig.link.ReceivedBuffer(), QByteArray(1, '\0'));
-    QCOMPARE(updated.size(), rig.ticks - 1);
+    QCOMPARE(updated.size(), rig.ticks - ticksBefore);
 
     // The meter answers again: the next ticks reopen the port and read it.
     QVERIFY(sim.command(QStringLiteral("set silent 0")));
