@@ -139,6 +139,23 @@ class PtyPeer
     }
     void setLine(const termios &tio) { ::tcsetattr(m_master, TCSANOW, &tio); }
 
+    /// The meter hangs: it takes nothing more off the line, which fills up.
+    void hang()
+    {
+        m_notifier->setEnabled(false);
+        ::fcntl(m_slave, F_SETFL, ::fcntl(m_slave, F_GETFL) | O_NONBLOCK);
+        // The terminal moves bytes on behind the scenes: fill until it takes no more.
+        const QByteArray chunk(1024, '\0');
+        for (int quiet = 0; quiet < 5;) {
+            if (::write(m_slave, chunk.constData(), size_t(chunk.size())) > 0) {
+                quiet = 0;
+            } else {
+                ++quiet;
+                QTest::qSleep(10);
+            }
+        }
+    }
+
     /// Sends part of a reply and closes the terminal: the device is gone.
     void sendAndVanish(const QByteArray &bytes)
     {
@@ -248,6 +265,7 @@ class TestLink : public QObject
     void badDevices();
     void busyPort();
     void deviceVanishesDuringReply();
+    void meterStopsReading();
     void simulatorExits();
     void garbage();
     void ticksNeverOverlap();
@@ -725,6 +743,25 @@ void TestLink::deviceVanishesDuringReply()
     clock.start();
     QVERIFY(rig.tick(3));
     QVERIFY(clock.elapsed() < 2000);
+}
+
+void TestLink::meterStopsReading()
+{
+    PtyPeer peer(kPort, [](const QByteArray &) { return hex("FC 10 03 F3"); });
+    Rig rig;
+    QVERIFY(rig.connectMeter());
+    peer.hang();
+    // A request that cannot be written fails the tick without holding the window up.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(rig.tick());
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY(!rig.comm.PortOpen());
+    QVERIFY(!rig.link.LastTxSuccess);
+    // Reopened, the line is empty again: the request goes out and waits for its answer.
+    QVERIFY(rig.tick());
+    QVERIFY(rig.link.LastTxSuccess);
+    QCOMPARE(rig.link.Semaphore(), 1);
 }
 
 void TestLink::simulatorExits()
