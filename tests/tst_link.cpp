@@ -6,6 +6,7 @@
 #include "platform/Delay.h"
 #include "platform/MSComm.h"
 #include "platform/TickCount.h"
+#include "tests/support/HexBytes.h"
 #include "tests/support/MeterSimulator.h"
 
 #include <QSet>
@@ -22,11 +23,6 @@ namespace
 {
 
 constexpr int kPort = 3;
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 void mapPort(int port, const QString &path)
 {

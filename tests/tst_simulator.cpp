@@ -1,5 +1,6 @@
 // The meter simulator answers like the meter, byte for byte, over its pseudo-terminal.
 
+#include "tests/support/HexBytes.h"
 #include "tests/support/MeterSimulator.h"
 
 #include <QtTest>
@@ -11,11 +12,6 @@
 
 namespace
 {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 const QByteArray kModelQuery = hex("EC 80 F3");
 
