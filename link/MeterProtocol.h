@@ -8,7 +8,7 @@
 
 // Frame bytes.
 constexpr quint8 ReqHead = 0xEC;  ///< first byte of every request
-constexpr quint8 RspHead = 0xFC;  ///< first byte of every reply but a log record
+constexpr quint8 RspHead = 0xFC;  ///< first byte of every reply
 constexpr quint8 FrameEnd = 0xF3; ///< last byte of every frame
 
 // Command codes (second byte of a request).

@@ -33,9 +33,11 @@ void clsComm::setTimerEnable(bool on)
 {
     if (!objTimer)
         return;
-    if (on)
+    // Switching on a timer that already runs keeps its period going: a restart would put
+    // the next tick off.
+    if (on && !objTimer->isActive())
         objTimer->start();
-    else
+    else if (!on)
         objTimer->stop();
 }
 

@@ -1,5 +1,6 @@
 #include "link/modZtComm.h"
 
+#include "link/MeterProtocol.h"
 #include "link/modSettings.h"
 
 #include <cfloat>
@@ -40,10 +41,6 @@ const std::array<LcdWord, 34> LcdWordTable = {{
 
 namespace
 {
-
-constexpr int DisplayReplyLength = 30;
-constexpr int LogRecordLength = 19;
-constexpr int RawOpen = 0x7FFF;
 
 // Display reply bytes of the minus signs and decimal points; the bit of section k is
 // 0x10 >> k.
@@ -253,7 +250,7 @@ QString WordTempText(quint8 lo, quint8 hi)
 
 void DecodeLogRecord(const QByteArray &r)
 {
-    if (r.size() != LogRecordLength)
+    if (r.size() != LogRecordReplyLength)
         return;
     RawData.T1 = WordTempText(ByteAt(r, 2), ByteAt(r, 3));
     RawData.T2 = WordTempText(ByteAt(r, 4), ByteAt(r, 5));

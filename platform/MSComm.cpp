@@ -2,8 +2,18 @@
 
 #include "platform/registry/PortMap.h"
 
+#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QStringList>
+
+namespace
+{
+
+// A working driver takes a request at once; one that takes nothing for this long belongs
+// to a hung device.
+constexpr int kWriteTimeoutMs = 100;
+
+} // namespace
 
 MSCommError::MSCommError(int number, const QString &description)
     : std::runtime_error(description.toStdString()), mnNumber(number)
@@ -121,9 +131,11 @@ void MSComm::Output(const QByteArray &data)
     requireOpen();
     if (mPort->write(data) != data.size())
         checkLost();
-    // The control hands every byte to the driver before it returns.
+    // The control hands every byte to the driver before it returns. The wait blocks the
+    // window, so a line that takes nothing fails the write soon.
+    const QDeadlineTimer deadline(kWriteTimeoutMs);
     while (mPort->bytesToWrite() > 0) {
-        if (!mPort->waitForBytesWritten(1000)) {
+        if (!mPort->waitForBytesWritten(int(deadline.remainingTime()))) {
             checkLost();
             fail(comReadError, QStringLiteral("Error writing comm device: timeout"));
         }

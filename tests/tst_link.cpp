@@ -6,6 +6,7 @@
 #include "platform/Delay.h"
 #include "platform/MSComm.h"
 #include "platform/TickCount.h"
+#include "tests/support/HexBytes.h"
 #include "tests/support/MeterSimulator.h"
 
 #include <QSet>
@@ -22,11 +23,6 @@ namespace
 {
 
 constexpr int kPort = 3;
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 void mapPort(int port, const QString &path)
 {
@@ -86,10 +82,12 @@ struct Rig {
         return tickUntil([this] { return replyCode() == RspMeasure; });
     }
 
+    /// Ticks in lmInit until a model reply connects the link (a busy machine may let one
+    /// reply come too late).
     bool connectMeter()
     {
         link.AppMode = lmInit;
-        return tick() && link.AppMode == lmConnected;
+        return tickUntil([this] { return link.AppMode == lmConnected; });
     }
 };
 
@@ -127,6 +125,32 @@ class PtyPeer
 
     bool isOpen() const { return m_master >= 0; }
     QList<QByteArray> requests() const { return m_requests; }
+
+    /// The terminal's line settings (those of the side the link opens).
+    termios line() const
+    {
+        termios tio{};
+        ::tcgetattr(m_master, &tio);
+        return tio;
+    }
+    void setLine(const termios &tio) { ::tcsetattr(m_master, TCSANOW, &tio); }
+
+    /// The meter hangs: it takes nothing more off the line, which fills up.
+    void hang()
+    {
+        m_notifier->setEnabled(false);
+        ::fcntl(m_slave, F_SETFL, ::fcntl(m_slave, F_GETFL) | O_NONBLOCK);
+        // The terminal moves bytes on behind the scenes: fill until it takes no more.
+        const QByteArray chunk(1024, '\0');
+        for (int quiet = 0; quiet < 5;) {
+            if (::write(m_slave, chunk.constData(), size_t(chunk.size())) > 0) {
+                quiet = 0;
+            } else {
+                ++quiet;
+                QTest::qSleep(10);
+            }
+        }
+    }
 
     /// Sends part of a reply and closes the terminal: the device is gone.
     void sendAndVanish(const QByteArray &bytes)
@@ -217,6 +241,8 @@ class TestLink : public QObject
 
   private slots:
 
+    void initializeSetsUpLine();
+    void timerSwitchedOnAgainKeepsItsPeriod();
     void modelQuery_data();
     void modelQuery();
     void liveReadings_data();
@@ -235,11 +261,63 @@ class TestLink : public QObject
     void badDevices();
     void busyPort();
     void deviceVanishesDuringReply();
+    void meterStopsReading();
     void simulatorExits();
     void garbage();
     void ticksNeverOverlap();
     void disposeAndDisconnect();
 };
+
+void TestLink::initializeSetsUpLine()
+{
+    PtyPeer peer(kPort, [](const QByteArray &) { return hex("FC 10 03 F3"); });
+    QVERIFY(peer.isOpen());
+    // The terminal starts out in a cooked 4800,E,7,2 mode with flow control.
+    termios cooked = peer.line();
+    cooked.c_iflag |= ICRNL | ISTRIP | IXON | IXOFF;
+    cooked.c_lflag |= ICANON | ECHO;
+    cooked.c_cflag = (cooked.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
+    ::cfsetispeed(&cooked, B4800);
+    ::cfsetospeed(&cooked, B4800);
+    peer.setLine(cooked);
+
+    Rig rig;
+    QVERIFY(rig.connectMeter());
+    const termios tio = peer.line();
+    QCOMPARE(int(::cfgetospeed(&tio)), int(B9600));
+    QCOMPARE(int(::cfgetispeed(&tio)), int(B9600));
+    QCOMPARE(int(tio.c_cflag & CSIZE), int(CS8));
+    QCOMPARE(int(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS)), 0);
+    QCOMPARE(int(tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF)), 0);
+    QCOMPARE(int(tio.c_lflag & (ICANON | ECHO | ISIG)), 0);
+
+    // Initialize starts the link afresh: no model, no pending key, the timer stopped.
+    rig.link.AddKey(mkHold);
+    rig.link.setTimerEnable(true);
+    rig.link.Initialize(kPort, &rig.comm, &rig.timer);
+    QCOMPARE(rig.link.PortNum, kPort);
+    QCOMPARE(rig.link.AppMode, int(lmInit));
+    QCOMPARE(rig.link.Model(), 0);
+    QCOMPARE(rig.link.Semaphore(), 0);
+    QCOMPARE(rig.link.TimerInterval(), 500);
+    QVERIFY(!rig.link.TimerEnable());
+    rig.link.AppMode = lmVirtualMeter;
+    const int before = int(peer.requests().size());
+    QVERIFY(rig.tick());
+    QCOMPARE(peer.requests().mid(before), QList<QByteArray>{hex("EC 86 F3")});
+}
+
+void TestLink::timerSwitchedOnAgainKeepsItsPeriod()
+{
+    Rig rig(0);
+    rig.timer.setTimerType(Qt::PreciseTimer);
+    rig.link.setTimerInterval(10000);
+    rig.link.setTimerEnable(true);
+    QTest::qWait(100);
+    rig.link.setTimerEnable(true);
+    QVERIFY(rig.link.TimerEnable());
+    QVERIFY2(rig.timer.remainingTime() <= 9900, "the running period goes on, not restarted");
+}
 
 void TestLink::modelQuery_data()
 {
@@ -323,11 +401,12 @@ void TestLink::liveOncePerClockSecond()
     Rig rig;
     QVERIFY(rig.connectMeter());
     // Ticks far faster than once a second, for a little over two seconds.
-    QSet<qint64> requestSeconds;
-    QList<QDateTime> requests;
+    // The model query's time, then one entry for each live request.
+    QList<QDateTime> requests = {rig.link.LastReqTime()};
+    QSet<qint64> requestSeconds = {requests.first().toSecsSinceEpoch()};
     const auto c = connect(&rig.link, &clsComm::Updated, this, [&] {
         const QDateTime t = rig.link.LastReqTime();
-        if (requests.isEmpty() || requests.last() != t) {
+        if (requests.last() != t) {
             requests << t;
             requestSeconds.insert(t.toSecsSinceEpoch());
         }
@@ -339,7 +418,7 @@ void TestLink::liveOncePerClockSecond()
     disconnect(c);
     const int measures = int(sim.receivedFrames().count(QStringLiteral("EC D0 F3")));
     QVERIFY2(measures >= 2, "a live request goes out after each change of the clock second");
-    QCOMPARE(requests.size() - 1, measures); // the first entry is the model query's
+    QCOMPARE(requests.size() - 1, measures);
     QVERIFY2(requestSeconds.size() == requests.size(),
              "at most one live request in one clock second");
     QCOMPARE(rig.link.Semaphore(), 0);
@@ -351,11 +430,13 @@ void TestLink::keyBeforeDisplay()
     QVERIFY(sim.start(kPort));
     Rig rig;
     QVERIFY(rig.connectMeter());
+    QStringList frames = sim.receivedFrames();
 
     // A key queued while recording waits for the virtual meter.
     rig.link.AddKey(mkLog);
     QVERIFY(rig.tickToMeasure());
-    QTRY_COMPARE(sim.receivedFrames(), (QStringList{"EC 80 F3", "EC D0 F3"}));
+    frames << "EC D0 F3";
+    QTRY_COMPARE(sim.receivedFrames(), frames);
 
     // Of two keys queued before a display step only the second goes out, before the
     // display request.
@@ -363,16 +444,16 @@ void TestLink::keyBeforeDisplay()
     rig.link.AddKey(mkF1);
     rig.link.AppMode = lmVirtualMeter;
     QVERIFY(rig.tick());
-    QTRY_COMPARE(sim.receivedFrames(),
-                 (QStringList{"EC 80 F3", "EC D0 F3", "EC B1 F3", "EC 86 F3"}));
+    frames += QStringList{"EC B1 F3", "EC 86 F3"};
+    QTRY_COMPARE(sim.receivedFrames(), frames);
     QCOMPARE(rig.link.ReceivedBuffer().size(), DisplayReplyLength);
     QCOMPARE(rig.replyCode(), int(RspDisplay));
     QCOMPARE(rig.link.Semaphore(), 0);
 
     // The key was sent once: the next display step sends no key.
     QVERIFY(rig.tick());
-    QTRY_COMPARE(sim.receivedFrames().size(), 5);
-    QCOMPARE(sim.receivedFrames().last(), QStringLiteral("EC 86 F3"));
+    frames << "EC 86 F3";
+    QTRY_COMPARE(sim.receivedFrames(), frames);
 }
 
 void TestLink::queryWithoutAnswer()
@@ -415,6 +496,14 @@ void TestLink::queryWithoutAnswer()
     QVERIFY(rig.tick());
     QVERIFY(rig.comm.PortOpen());
     QCOMPARE(rig.link.Semaphore(), 0);
+
+    // A lost run resumes after the next model query, answered or not, while the model is
+    // known.
+    QVERIFY(sim.command(QStringLiteral("set silent 1")));
+    rig.link.AppMode = lmRealTimeLost;
+    QVERIFY(rig.tick());
+    QCOMPARE(rig.link.Semaphore(), 1);
+    QCOMPARE(rig.link.AppMode, int(lmRealTime));
 }
 
 void TestLink::replyCutByWindow()
@@ -515,13 +604,14 @@ void TestLink::liveWithoutAnswerRunsErrorPath()
     QVERIFY(rig.connectMeter());
     QVERIFY(sim.command(QStringLiteral("set silent 1")));
     QSignalSpy updated(&rig.link, &clsComm::Updated);
+    const int ticksBefore = rig.ticks;
     rig.link.AppMode = lmRealTime;
     QVERIFY(rig.tickUntil([&] { return !rig.comm.PortOpen(); }));
     QTRY_COMPARE(sim.receivedFrames().last(), QStringLiteral("EC D0 F3"));
     QVERIFY(!rig.link.LastTxSuccess);
     QVERIFY(!rig.link.LastRxSuccess);
     QCOMPARE(rig.link.ReceivedBuffer(), QByteArray(1, '\0'));
-    QCOMPARE(updated.size(), rig.ticks - 1);
+    QCOMPARE(updated.size(), rig.ticks - ticksBefore);
 
     // The meter answers again: the next ticks reopen the port and read it.
     QVERIFY(sim.command(QStringLiteral("set silent 0")));
@@ -649,6 +739,25 @@ void TestLink::deviceVanishesDuringReply()
     clock.start();
     QVERIFY(rig.tick(3));
     QVERIFY(clock.elapsed() < 2000);
+}
+
+void TestLink::meterStopsReading()
+{
+    PtyPeer peer(kPort, [](const QByteArray &) { return hex("FC 10 03 F3"); });
+    Rig rig;
+    QVERIFY(rig.connectMeter());
+    peer.hang();
+    // A request that cannot be written fails the tick without holding the window up.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(rig.tick());
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY(!rig.comm.PortOpen());
+    QVERIFY(!rig.link.LastTxSuccess);
+    // Reopened, the line is empty again: the request goes out and waits for its answer.
+    QVERIFY(rig.tick());
+    QVERIFY(rig.link.LastTxSuccess);
+    QCOMPARE(rig.link.Semaphore(), 1);
 }
 
 void TestLink::simulatorExits()

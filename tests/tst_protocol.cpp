@@ -2,20 +2,11 @@
 
 #include "link/MeterProtocol.h"
 #include "link/modCommLib.h"
+#include "tests/support/HexBytes.h"
 
 #include <QtTest>
 
 #include <stdexcept>
-
-namespace
-{
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-} // namespace
 
 class TestProtocol : public QObject
 {

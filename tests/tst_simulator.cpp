@@ -1,5 +1,6 @@
 // The meter simulator answers like the meter, byte for byte, over its pseudo-terminal.
 
+#include "tests/support/HexBytes.h"
 #include "tests/support/MeterSimulator.h"
 
 #include <QtTest>
@@ -11,11 +12,6 @@
 
 namespace
 {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 const QByteArray kModelQuery = hex("EC 80 F3");
 
@@ -179,8 +175,8 @@ void TestSimulator::faults_data()
                              << hex("55 AA 00 7E 96 3C");
 }
 
-// Once every request is logged the simulator has written all it will; a short quiet
-// spell then shows that nothing more follows.
+// Once every request is logged the simulator has answered or decided not to; the reply
+// due comes whole, and a short quiet spell after it shows that nothing more follows.
 void TestSimulator::faults()
 {
     QFETCH(QStringList, args);
@@ -192,7 +188,9 @@ void TestSimulator::faults()
     RawPort port(sim.devicePath());
     QVERIFY(port.send(request));
     QTRY_COMPARE(sim.receivedFrames().size(), frames);
-    QCOMPARE(port.receive(int(reply.size()) + 1, 200).toHex(' '), reply.toHex(' '));
+    QByteArray got = port.receive(int(reply.size()));
+    got += port.receive(1, 200);
+    QCOMPARE(got.toHex(' '), reply.toHex(' '));
 }
 
 void TestSimulator::commandsChangeReadings()

@@ -486,10 +486,12 @@ void Simulator::handleFrame(const Bytes &frame)
     if (wanted)
         ++m_answered;
     const bool quiet = m_s.silent || (m_s.silentAfter >= 0 && m_answered > m_s.silentAfter);
+    // Logged before the reply goes out, so a client holding the reply finds its request
+    // in the log.
+    logFrame(frame);
     m_lastReplySize = 0;
     if (reply && !quiet)
         send(*reply);
-    logFrame(frame);
     if (wanted && m_s.exitAfter >= 0 && m_answered >= m_s.exitAfter) {
         waitUntilRead();
         m_quit = true;
