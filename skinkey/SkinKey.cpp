@@ -751,44 +751,37 @@ bool SkinKey::SetBackStyle(EnumBorderStyle style)
 
 void SkinKey::SetTextColorUp(quint32 color)
 {
-    m_TextColorUp = color;
-    changed("TextColorUp");
+    store(m_TextColorUp, color, "TextColorUp");
 }
 
 void SkinKey::SetTextColorDown(quint32 color)
 {
-    m_TextColorDown = color;
-    changed("TextColorDown");
+    store(m_TextColorDown, color, "TextColorDown");
 }
 
 void SkinKey::SetTextColorHover(quint32 color)
 {
-    m_TextColorHover = color;
-    changed("TextColorHover");
+    store(m_TextColorHover, color, "TextColorHover");
 }
 
 void SkinKey::SetTextColorDisable(quint32 color)
 {
-    m_TextColorDisable = color;
-    changed("TextColorDisable");
+    store(m_TextColorDisable, color, "TextColorDisable");
 }
 
 void SkinKey::SetPicDown(const QPixmap &picture)
 {
-    m_PicDown = picture;
-    changed("PicDown");
+    store(m_PicDown, picture, "PicDown");
 }
 
 void SkinKey::SetPicHover(const QPixmap &picture)
 {
-    m_PicHover = picture;
-    changed("PicHover");
+    store(m_PicHover, picture, "PicHover");
 }
 
 void SkinKey::SetPicDisable(const QPixmap &picture)
 {
-    m_PicDisable = picture;
-    changed("PicDisable");
+    store(m_PicDisable, picture, "PicDisable");
 }
 
 void SkinKey::SetPicUp(const QPixmap &picture)
@@ -800,20 +793,17 @@ void SkinKey::SetPicUp(const QPixmap &picture)
 
 void SkinKey::SetLongTime(qint16 seconds)
 {
-    m_LongTime = seconds;
-    changed("LongTime");
+    store(m_LongTime, seconds, "LongTime");
 }
 
 void SkinKey::SetCheckBox(bool checkBox)
 {
-    m_CheckBox = checkBox;
-    changed("CheckBox");
+    store(m_CheckBox, checkBox, "CheckBox");
 }
 
 void SkinKey::SetValue(EnumCheckBoxState value)
 {
-    m_Value = value;
-    changed("Value");
+    store(m_Value, value, "Value");
 }
 
 void SkinKey::SetMaskPicture(const QPixmap &picture)
@@ -832,8 +822,7 @@ void SkinKey::SetMaskColor(quint32 color)
 
 void SkinKey::SetClickContinue(bool clickContinue)
 {
-    m_ClickContinue = clickContinue;
-    changed("ClickContinue");
+    store(m_ClickContinue, clickContinue, "ClickContinue");
 }
 
 // --- Mouse capture

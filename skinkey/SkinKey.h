@@ -180,6 +180,12 @@ class SKINKEY_EXPORT SkinKey : public QWidget
     void applyMousePointer();
     void updateMask();
     void changed(const char *name);
+    /// Stores a property's new value in its field and tells the container.
+    template <typename T> void store(T &field, const T &value, const char *name)
+    {
+        field = value;
+        changed(name);
+    }
 
     // Mouse capture: while the control holds it, it sees every pointer move over its
     // window, also the one that takes the pointer out of its area.
