@@ -172,7 +172,7 @@ bool validPointer(qint16 pointer)
 }
 
 // --- Conversions of stored values; each fails like the runtime's own conversion, with
-// its message in `fault`.
+// its message in `fault`, and then leaves `out` as it was.
 
 const char *const kTypeMismatch = "Type mismatch";
 const char *const kOverflow = "Overflow";
@@ -252,6 +252,16 @@ bool toBoolean(const QVariant &v, bool *out, QString *fault)
     return true;
 }
 
+bool toShort(const QVariant &v, qint16 *out, QString *fault)
+{
+    qint64 number = 0;
+    if (!toWhole(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), &number,
+                 fault))
+        return false;
+    *out = static_cast<qint16>(number);
+    return true;
+}
+
 bool toColor(const QVariant &v, quint32 *out, QString *fault)
 {
     qint64 number = 0;
@@ -277,24 +287,28 @@ bool toText(const QVariant &v, QString *out, QString *fault)
 // A stored picture: a picture, an image, a file name, or nothing (none).
 bool toPicture(const QVariant &v, QPixmap *out, QString *fault)
 {
-    *out = QPixmap();
+    QPixmap picture;
     switch (v.typeId()) {
     case QMetaType::UnknownType:
-        return true;
+        break;
     case QMetaType::QPixmap:
-        *out = v.value<QPixmap>();
-        return true;
+        picture = v.value<QPixmap>();
+        break;
     case QMetaType::QImage:
-        *out = QPixmap::fromImage(v.value<QImage>());
-        return true;
+        picture = QPixmap::fromImage(v.value<QImage>());
+        break;
     case QMetaType::QString:
         if (v.toString().isEmpty())
-            return true;
-        *out = SkinKey::LoadPicture(v.toString(), fault);
-        return !out->isNull();
+            break;
+        picture = SkinKey::LoadPicture(v.toString(), fault);
+        if (picture.isNull())
+            return false;
+        break;
     default:
         return fail(fault, kTypeMismatch);
     }
+    *out = picture;
+    return true;
 }
 
 bool toFont(const QVariant &v, QFont *out, QString *fault)
@@ -430,172 +444,119 @@ void SkinKey::UserControl_InitProperties()
 bool SkinKey::UserControl_ReadProperties(const PropertyBag &bag, QString *error)
 {
     for (int key = 0; key < kKeyCount; ++key) {
-        if (!readProperty(bag, key, error))
+        const QString name = QLatin1String(kKeyNames[key]);
+        QString fault;
+        if (!applyStored(key, bag.ReadProperty(name, keyDefault(key, this)), &fault)) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(name, fault);
             return false;
+        }
     }
     UserControl_Resize();
     return true;
 }
 
-bool SkinKey::readProperty(const PropertyBag &bag, int key, QString *error)
+// Converts a stored value and applies it where its key belongs; a value that does not
+// convert changes nothing.
+bool SkinKey::applyStored(int key, const QVariant &v, QString *fault)
 {
-    const QVariant v = bag.ReadProperty(QLatin1String(kKeyNames[key]), keyDefault(key, this));
-    QString fault;
-    bool ok = false;
     switch (key) {
-    case kCaption:
-    case kFont:
-        ok = applyStoredCaption(key, v, &fault);
-        break;
-    case kMousePointer:
-    case kBackStyle:
-    case kLongTime:
-    case kValue:
-        ok = applyStoredNumber(key, v, &fault);
-        break;
-    case kEnabled:
-    case kClickContinue:
-    case kCheckBox:
-        ok = applyStoredFlag(key, v, &fault);
-        break;
-    case kMouseIcon:
-    case kPicture:
-    case kPicUp:
-    case kPicDown:
-    case kPicHover:
-    case kPicDisable:
-    case kMaskPicture:
-        ok = applyStoredPicture(key, v, &fault);
-        break;
-    default:
-        ok = applyStoredColor(key, v, &fault);
-        break;
-    }
-    if (!ok && error)
-        *error = QStringLiteral("%1: %2").arg(QLatin1String(kKeyNames[key]), fault);
-    return ok;
-}
-
-bool SkinKey::applyStoredCaption(int key, const QVariant &v, QString *fault)
-{
-    if (key == kCaption) {
+    case kCaption: {
         QString text;
         if (!toText(v, &text, fault))
             return false;
         lblCaption->setText(text);
-    } else {
+        lblCaption->adjustSize();
+        return true;
+    }
+    case kMousePointer: {
+        qint16 pointer = 0;
+        if (!toShort(v, &pointer, fault))
+            return false;
+        return setSurfacePointer(pointer) || fail(fault, kInvalidValue);
+    }
+    case kMouseIcon:
+        if (!toPicture(v, &m_MouseIcon, fault))
+            return false;
+        applyMousePointer();
+        return true;
+    case kPicture: {
+        QPixmap picture;
+        if (!toPicture(v, &picture, fault))
+            return false;
+        setSurfacePicture(picture);
+        return true;
+    }
+    case kFont: {
         QFont font = ambientFont(this);
         if (!toFont(v, &font, fault))
             return false;
         lblCaption->setFont(font);
+        lblCaption->adjustSize();
+        return true;
     }
-    lblCaption->adjustSize();
-    return true;
-}
-
-bool SkinKey::applyStoredNumber(int key, const QVariant &v, QString *fault)
-{
-    qint64 number = 0;
-    if (key == kValue) {
-        if (!toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
-                     &number, fault))
+    case kEnabled: {
+        bool enabled = true;
+        if (!toBoolean(v, &enabled, fault))
             return false;
-        m_Value = static_cast<EnumCheckBoxState>(number);
+        QWidget::setEnabled(enabled); // the surface itself: nothing is drawn here
         return true;
     }
-    if (!toWhole(v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), &number,
-                 fault))
-        return false;
-    const auto value = static_cast<qint16>(number);
-    switch (key) {
-    case kMousePointer:
-        return setSurfacePointer(value) || fail(fault, kInvalidValue);
-    case kBackStyle:
-        if (value != sknTransparent && value != sknSolid)
-            return fail(fault, kInvalidValue);
-        setSurfaceBackStyle(static_cast<EnumBorderStyle>(value));
-        return true;
-    default:
-        m_LongTime = value;
-        return true;
-    }
-}
-
-bool SkinKey::applyStoredFlag(int key, const QVariant &v, QString *fault)
-{
-    bool flag = false;
-    if (!toBoolean(v, &flag, fault))
-        return false;
-    if (key == kEnabled)
-        QWidget::setEnabled(flag); // the surface itself: nothing is drawn here
-    else if (key == kClickContinue)
-        m_ClickContinue = flag;
-    else
-        m_CheckBox = flag;
-    return true;
-}
-
-bool SkinKey::applyStoredPicture(int key, const QVariant &v, QString *fault)
-{
-    QPixmap picture;
-    if (!toPicture(v, &picture, fault))
-        return false;
-    switch (key) {
-    case kMouseIcon:
-        m_MouseIcon = picture;
-        applyMousePointer();
-        break;
-    case kPicture:
-        setSurfacePicture(picture);
-        break;
-    case kPicUp:
-        m_PicUp = picture;
-        break;
-    case kPicDown:
-        m_PicDown = picture;
-        break;
-    case kPicHover:
-        m_PicHover = picture;
-        break;
-    case kPicDisable:
-        m_PicDisable = picture;
-        break;
-    default:
-        m_MaskPicture = picture;
-        updateMask();
-        break;
-    }
-    return true;
-}
-
-bool SkinKey::applyStoredColor(int key, const QVariant &v, QString *fault)
-{
-    quint32 color = 0;
-    if (!toColor(v, &color, fault))
-        return false;
-    switch (key) {
     case kBackColor:
-        m_BackColor = color;
+        if (!toColor(v, &m_BackColor, fault))
+            return false;
         update();
-        break;
-    case kTextColorUp:
-        m_TextColorUp = color;
-        break;
-    case kTextColorDown:
-        m_TextColorDown = color;
-        break;
-    case kTextColorHover:
-        m_TextColorHover = color;
-        break;
-    case kTextColorDisable:
-        m_TextColorDisable = color;
-        break;
-    default:
-        m_MaskColor = color;
-        updateMask();
-        break;
+        return true;
+    case kBackStyle: {
+        qint16 style = 0;
+        if (!toShort(v, &style, fault))
+            return false;
+        if (style != sknTransparent && style != sknSolid)
+            return fail(fault, kInvalidValue);
+        setSurfaceBackStyle(static_cast<EnumBorderStyle>(style));
+        return true;
     }
-    return true;
+    case kTextColorUp:
+        return toColor(v, &m_TextColorUp, fault);
+    case kTextColorDown:
+        return toColor(v, &m_TextColorDown, fault);
+    case kTextColorHover:
+        return toColor(v, &m_TextColorHover, fault);
+    case kTextColorDisable:
+        return toColor(v, &m_TextColorDisable, fault);
+    case kPicUp:
+        return toPicture(v, &m_PicUp, fault);
+    case kPicDown:
+        return toPicture(v, &m_PicDown, fault);
+    case kPicHover:
+        return toPicture(v, &m_PicHover, fault);
+    case kPicDisable:
+        return toPicture(v, &m_PicDisable, fault);
+    case kLongTime:
+        return toShort(v, &m_LongTime, fault);
+    case kClickContinue:
+        return toBoolean(v, &m_ClickContinue, fault);
+    case kCheckBox:
+        return toBoolean(v, &m_CheckBox, fault);
+    case kValue: {
+        qint64 value = 0;
+        if (!toWhole(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+                     &value, fault))
+            return false;
+        m_Value = static_cast<EnumCheckBoxState>(value);
+        return true;
+    }
+    case kMaskPicture:
+        if (!toPicture(v, &m_MaskPicture, fault))
+            return false;
+        updateMask();
+        return true;
+    default: // kMaskColor
+        if (!toColor(v, &m_MaskColor, fault))
+            return false;
+        updateMask();
+        return true;
+    }
 }
 
 void SkinKey::UserControl_WriteProperties(PropertyBag &bag) const

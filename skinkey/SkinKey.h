@@ -166,12 +166,7 @@ class SKINKEY_EXPORT SkinKey : public QWidget
     void DrawButton(EnumButtonState state);
     void UserControl_Resize();
 
-    bool readProperty(const PropertyBag &bag, int key, QString *error);
-    bool applyStoredCaption(int key, const QVariant &value, QString *fault);
-    bool applyStoredNumber(int key, const QVariant &value, QString *fault);
-    bool applyStoredFlag(int key, const QVariant &value, QString *fault);
-    bool applyStoredPicture(int key, const QVariant &value, QString *fault);
-    bool applyStoredColor(int key, const QVariant &value, QString *fault);
+    bool applyStored(int key, const QVariant &value, QString *fault);
     double now() const;
     void setSurfacePicture(const QPixmap &picture);
     bool setSurfacePointer(qint16 pointer);
