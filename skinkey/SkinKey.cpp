@@ -884,14 +884,22 @@ bool SkinKey::overCaption(const QPoint &pos) const
 
 // --- Mouse and keyboard input, as the platform delivers it
 
-void SkinKey::mousePressEvent(QMouseEvent *event)
+// A press on the caption (or while one is held there) stays with the caption; any other
+// press is the control's, and the platform then holds the pointer for it.
+bool SkinKey::takePress(const QPoint &pos)
 {
-    const QPoint pos = event->position().toPoint();
     if (m_CaptionPress || overCaption(pos)) {
         m_CaptionPress = true;
-        return;
+        return false;
     }
     m_PressCapture = true;
+    return true;
+}
+
+void SkinKey::mousePressEvent(QMouseEvent *event)
+{
+    if (!takePress(event->position().toPoint()))
+        return;
     UserControl_MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
                           float(event->position().x()), float(event->position().y()));
 }
@@ -902,13 +910,8 @@ void SkinKey::mouseDoubleClickEvent(QMouseEvent *event)
         mousePressEvent(event);
         return;
     }
-    const QPoint pos = event->position().toPoint();
-    if (m_CaptionPress || overCaption(pos)) {
-        m_CaptionPress = true;
-        return;
-    }
-    m_PressCapture = true;
-    UserControl_DblClick();
+    if (takePress(event->position().toPoint()))
+        UserControl_DblClick();
 }
 
 void SkinKey::mouseMoveEvent(QMouseEvent *event)

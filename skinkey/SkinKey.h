@@ -190,6 +190,7 @@ class SKINKEY_EXPORT SkinKey : public QWidget
     void ReleaseCapture();
     bool overControl(const QPoint &pos) const;
     bool overCaption(const QPoint &pos) const;
+    bool takePress(const QPoint &pos);
 
     QLabel *lblCaption = nullptr;
     QTimer *tmrPress = nullptr;
