@@ -10,7 +10,6 @@
 #include "platform/registry/Registry.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <atomic>
