@@ -2,26 +2,25 @@
 
 QVariant PropertyBag::ReadProperty(const QString &name, const QVariant &defaultValue) const
 {
-    const Entry *e = find(name);
-    return e ? e->value : defaultValue;
+    const qsizetype i = indexOf(name);
+    return i < 0 ? defaultValue : m_entries.at(i).value;
 }
 
 void PropertyBag::WriteProperty(const QString &name, const QVariant &value,
                                 const QVariant &defaultValue)
 {
-    for (Entry &e : m_entries) {
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0) {
-            e.value = value;
-            e.defaultValue = defaultValue;
-            return;
-        }
+    const qsizetype i = indexOf(name);
+    if (i < 0) {
+        m_entries.append({name, value, defaultValue});
+        return;
     }
-    m_entries.append({name, value, defaultValue});
+    m_entries[i].value = value;
+    m_entries[i].defaultValue = defaultValue;
 }
 
 bool PropertyBag::contains(const QString &name) const
 {
-    return find(name) != nullptr;
+    return indexOf(name) >= 0;
 }
 
 QStringList PropertyBag::keys() const
@@ -34,8 +33,8 @@ QStringList PropertyBag::keys() const
 
 QVariant PropertyBag::defaultValue(const QString &name) const
 {
-    const Entry *e = find(name);
-    return e ? e->defaultValue : QVariant();
+    const qsizetype i = indexOf(name);
+    return i < 0 ? QVariant() : m_entries.at(i).defaultValue;
 }
 
 void PropertyBag::clear()
@@ -44,11 +43,11 @@ void PropertyBag::clear()
 }
 
 // Property names compare without regard to case, as the control runtime's do.
-const PropertyBag::Entry *PropertyBag::find(const QString &name) const
+qsizetype PropertyBag::indexOf(const QString &name) const
 {
-    for (const Entry &e : m_entries) {
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &e;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return nullptr;
+    return -1;
 }

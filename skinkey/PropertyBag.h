@@ -30,7 +30,7 @@ class SKINKEY_EXPORT PropertyBag
         QVariant value;
         QVariant defaultValue;
     };
-    const Entry *find(const QString &name) const;
+    qsizetype indexOf(const QString &name) const; // -1: none
 
     QVector<Entry> m_entries;
 };
