@@ -36,6 +36,15 @@ const char *const kDispatchProxy = "{00020424-0000-0000-C000-000000000046}";
 // site first.
 constexpr unsigned kMiscStatus = 0x00020191;
 
+// Counts down by one, never below zero (an unmatched release changes nothing); the new count.
+template <typename T> T countDown(std::atomic<T> &counter)
+{
+    T count = counter.load();
+    while (count > 0 && !counter.compare_exchange_weak(count, count - 1)) {
+    }
+    return count > 0 ? count - 1 : 0;
+}
+
 bool sameGuid(const SkinKeyGuid &a, const SkinKeyGuid &b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -50,10 +59,7 @@ uint32_t factoryAddRef(SkinKeyClassFactory *)
 
 uint32_t factoryRelease(SkinKeyClassFactory *)
 {
-    uint32_t refs = g_factoryRefs.load();
-    while (refs > 0 && !g_factoryRefs.compare_exchange_weak(refs, refs - 1)) {
-    }
-    return refs > 0 ? refs - 1 : 0;
+    return countDown(g_factoryRefs);
 }
 
 SkinKeyResult factoryCreateInstance(SkinKeyClassFactory *, void *parent, void **widget)
@@ -71,13 +77,10 @@ SkinKeyResult factoryCreateInstance(SkinKeyClassFactory *, void *parent, void **
 
 SkinKeyResult factoryLockServer(SkinKeyClassFactory *, int lock)
 {
-    if (lock) {
+    if (lock)
         ++g_locks;
-    } else {
-        int locks = g_locks.load();
-        while (locks > 0 && !g_locks.compare_exchange_weak(locks, locks - 1)) {
-        }
-    }
+    else
+        countDown(g_locks);
     return S_OK;
 }
 
