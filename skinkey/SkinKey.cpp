@@ -885,10 +885,11 @@ bool SkinKey::overCaption(const QPoint &pos) const
 // --- Mouse and keyboard input, as the platform delivers it
 
 // A press on the caption (or while one is held there) stays with the caption; any other
-// press is the control's, and the platform then holds the pointer for it.
+// press is the control's, and the platform then holds the pointer for it, so that further
+// presses come to the control even over the caption.
 bool SkinKey::takePress(const QPoint &pos)
 {
-    if (m_CaptionPress || overCaption(pos)) {
+    if (!m_PressCapture && (m_CaptionPress || overCaption(pos))) {
         m_CaptionPress = true;
         return false;
     }

@@ -887,6 +887,19 @@ void TestSkinKey::pressOnCaption()
     const int moves = rig.moves;
     rig.move(caption.center() + QPoint(1, 0)); // its moves reach the key
     QCOMPARE(rig.moves, moves + 1);
+
+    // While the key holds a press, a second button pressed over the caption is the key's
+    // too: the held press still ends with MouseUp and Click.
+    rig.events.clear();
+    rig.press({5, 5});
+    rig.press(caption.center(), Qt::RightButton);
+    rig.release(caption.center(), Qt::RightButton);
+    rig.release({5, 5});
+    const QString second =
+        QStringLiteral("MouseDown(2,%1,%2)").arg(caption.center().x()).arg(caption.center().y());
+    QCOMPARE(rig.events, QStringList({"MouseDown(1,5,5)", second, "MouseUp(2)", "Click",
+                                      "MouseUp(1)", "Click"}));
+    QVERIFY(!rig.timer()->isActive());
     rig.move({150, 20});
 }
 
