@@ -290,6 +290,11 @@ RegKey *RegHive::find(int root, const QStringList &path)
     return k;
 }
 
+const RegKey *RegHive::find(int root, const QStringList &path) const
+{
+    return const_cast<RegHive *>(this)->find(root, path);
+}
+
 RegKey &RegHive::ensure(int root, const QStringList &path)
 {
     RegKey *k = &roots[root];
@@ -397,15 +402,16 @@ QByteArray formatRegistryText(const RegHive &hive)
     return out.join(QLatin1Char('\n')).toUtf8();
 }
 
-LONG loadRegistryFile(const QString &path, RegHive *hive)
+LONG readRegistryFile(const QString &path, QByteArray *text)
 {
-    *hive = parseRegistryText({});
-    QFile f(path);
-    if (!f.exists())
+    text->clear();
+    const QFileInfo info(path);
+    if (!info.exists())
         return ERROR_SUCCESS;
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    QFile f(path);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
         return ERROR_ACCESS_DENIED;
-    *hive = parseRegistryText(f.readAll());
+    *text = f.readAll();
     return ERROR_SUCCESS;
 }
 
