@@ -281,11 +281,9 @@ QByteArray clsComm::ReceiveFrame()
     if (count == 0)
         LastRxSuccess = false;
     // A reply cut by the window ends in one zero byte after the bytes received.
-    QByteArray reply = buffer.left(count + 1);
-    if (reply.size() < count + 1)
-        reply.append('\0');
-    maRxBuffer = reply;
-    return reply;
+    buffer.resize(count + 1, '\0');
+    maRxBuffer = buffer;
+    return buffer;
 }
 
 QByteArray clsComm::SendCommand(quint8 cmd)
