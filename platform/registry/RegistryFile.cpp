@@ -108,9 +108,7 @@ bool parseDword(const QString &digits, QByteArray *data)
     const quint32 v = d.toUInt(&ok, 16);
     if (!ok)
         return false;
-    data->resize(4);
-    for (int i = 0; i < 4; ++i)
-        (*data)[i] = char((v >> (8 * i)) & 0xFF);
+    *data = dwordData(v);
     return true;
 }
 
@@ -320,6 +318,14 @@ int rootIndex(HKEY key)
 QString rootName(int root)
 {
     return QLatin1String(kRootNames[root]);
+}
+
+QByteArray dwordData(quint32 v)
+{
+    QByteArray data(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        data[i] = char((v >> (8 * i)) & 0xFF);
+    return data;
 }
 
 QStringList splitKeyPath(const QString &path)

@@ -53,6 +53,9 @@ QString rootName(int root);
 /// Splits "A\B\C" into its names; empty names (doubled or trailing backslashes) are dropped.
 QStringList splitKeyPath(const QString &path);
 
+/// The data of a REG_DWORD value: 4 bytes, low first.
+QByteArray dwordData(quint32 v);
+
 RegHive parseRegistryText(const QByteArray &text);
 QByteArray formatRegistryText(const RegHive &hive);
 
