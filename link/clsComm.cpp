@@ -18,6 +18,16 @@ constexpr int kPollPauseMs = 2;     // pause between looks at the input
 constexpr int kKeyPauseMs = 150;    // the meter acts on a key before it is asked again
 constexpr int kRxBufferSize = 129;
 
+// Whether a reply is framed as one of kind code: head byte, that code, end byte. A reply
+// of one byte (nothing received) throws.
+bool isReplyOf(const QByteArray &reply, quint8 code)
+{
+    const quint8 head = ReplyByte(reply, 0);
+    const quint8 kind = ReplyByte(reply, 1);
+    const quint8 last = ReplyByte(reply, reply.size() - 1);
+    return kind == code && head == RspHead && last == FrameEnd;
+}
+
 } // namespace
 
 clsComm::clsComm(QObject *parent) : QObject(parent) {}
@@ -281,11 +291,9 @@ QByteArray clsComm::ReceiveFrame()
     if (count == 0)
         LastRxSuccess = false;
     // A reply cut by the window ends in one zero byte after the bytes received.
-    QByteArray reply = buffer.left(count + 1);
-    if (reply.size() < count + 1)
-        reply.append('\0');
-    maRxBuffer = reply;
-    return reply;
+    buffer.resize(count + 1, '\0');
+    maRxBuffer = buffer;
+    return buffer;
 }
 
 QByteArray clsComm::SendCommand(quint8 cmd)
@@ -320,11 +328,7 @@ void clsComm::ReqMeasure()
         return;
     mdLastReqTime = now;
     const QByteArray reply = SendCommand(CmdMeasure);
-    const quint8 head = ReplyByte(reply, 0);
-    const quint8 code = ReplyByte(reply, 1);
-    const quint8 last = ReplyByte(reply, reply.size() - 1);
-    if (code != RspMeasure || head != RspHead || last != FrameEnd ||
-        reply.size() < MeasureReplyLength(mnModel))
+    if (!isReplyOf(reply, RspMeasure) || reply.size() < MeasureReplyLength(mnModel))
         return;
     acceptReply();
     mnRawT1 = JoinNibbles(reply, 2);
@@ -364,11 +368,8 @@ void clsComm::ReqDisplay()
     SendKey();
     mdLastReqTime = QDateTime::currentDateTime();
     const QByteArray reply = SendCommand(CmdDisplay);
-    const quint8 head = ReplyByte(reply, 0);
-    const quint8 code = ReplyByte(reply, 1);
-    const quint8 last = ReplyByte(reply, reply.size() - 1);
     // The display state stays in ReceivedBuffer for the virtual meter to decode.
-    if (code == RspDisplay && head == RspHead && last == FrameEnd)
+    if (isReplyOf(reply, RspDisplay))
         acceptReply();
 }
 

@@ -76,36 +76,95 @@ quint8 ByteAt(const QByteArray &bytes, int i)
     return static_cast<quint8>(bytes.at(i));
 }
 
-/// The value of a text that IsNumericText accepts, correctly rounded like
-/// QString::toDouble. Converted from a plain character copy: QString::toDouble costs more
-/// than all the rest of a stored sample's statistics.
-double NumericValue(const QString &s)
+bool IsAsciiBlank(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+/// Moves p past a run of ASCII digits; the number of digits passed.
+int SkipDigits(const char16_t *&p, const char16_t *end)
+{
+    const char16_t *start = p;
+    while (p < end && IsAsciiDigit(*p))
+        ++p;
+    return int(p - start);
+}
+
+/// The value of a number's characters [first, end) (blanks already cut off), correctly
+/// rounded like QString::toDouble of the text s, but converted from a plain character copy:
+/// QString::toDouble costs more than all the rest of a stored sample's statistics.
+double NumberValue(const char16_t *first, const char16_t *end, const QString &s)
 {
     char buf[64];
     std::size_t n = 0;
-    for (const QChar ch : s) {
-        const char16_t c = ch.unicode();
-        if (c == u'+' || c == u' ' || (c >= u'\t' && c <= u'\r'))
-            continue; // blanks only surround the number, and a plus sign changes nothing
+    for (; first < end; ++first) {
+        if (*first == u'+')
+            continue; // from_chars takes none, and it changes nothing
         if (n == sizeof buf)
             return s.trimmed().toDouble();
-        buf[n++] = char(c);
+        buf[n++] = char(*first);
     }
     double d = 0;
-    const auto [end, ec] = std::from_chars(buf, buf + n, d);
+    const auto [stop, ec] = std::from_chars(buf, buf + n, d);
     // Out of range: leave overflow and underflow to the library's own rules.
-    if (ec != std::errc() || end != buf + n)
+    if (ec != std::errc() || stop != buf + n)
         return s.trimmed().toDouble();
     return d;
+}
+
+/// Whether a text reads as a decimal number, and its value when value is given, in one
+/// pass. Scanned by hand: it runs dozens of times per stored sample. Accepted: optional
+/// ASCII blanks, a sign, digits with an optional point (at least one digit on either side),
+/// an optional exponent with at least one digit, optional blanks.
+bool ReadNumber(const QString &s, double *value)
+{
+    const char16_t *p = QStringView(s).utf16();
+    const char16_t *end = p + s.size();
+    while (p < end && IsAsciiBlank(*p))
+        ++p;
+    while (end > p && IsAsciiBlank(end[-1]))
+        --end;
+    const char16_t *const first = p;
+    if (p < end && (*p == u'+' || *p == u'-'))
+        ++p;
+    int digits = SkipDigits(p, end);
+    if (p < end && *p == u'.') {
+        ++p;
+        digits += SkipDigits(p, end);
+    }
+    if (digits == 0)
+        return false;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        if (p < end && (*p == u'+' || *p == u'-'))
+            ++p;
+        if (SkipDigits(p, end) == 0)
+            return false;
+    }
+    if (p != end)
+        return false;
+    if (value)
+        *value = NumberValue(first, end, s);
+    return true;
+}
+
+/// Reads a numeric text whose value fits single precision; false otherwise. The value
+/// keeps the text's double precision.
+bool ReadSingleRange(const QString &s, double &value)
+{
+    return ReadNumber(s, &value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
 /// Reads a numeric text as single precision; false when it is not numeric or does not fit.
 bool ReadSingle(const QString &s, float &value)
 {
-    if (!IsNumericText(s))
-        return false;
-    const double d = NumericValue(s);
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+    double d = 0;
+    if (!ReadSingleRange(s, d))
         return false;
     value = static_cast<float>(d);
     return true;
@@ -279,58 +338,9 @@ float ConvFtoK(float f)
     return static_cast<float>(static_cast<double>(ConvFtoC(f)) + 273.15);
 }
 
-namespace
-{
-
-bool IsAsciiBlank(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
-bool IsAsciiDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-/// Moves p past a run of ASCII digits; the number of digits passed.
-int SkipDigits(const char16_t *&p, const char16_t *end)
-{
-    const char16_t *start = p;
-    while (p < end && IsAsciiDigit(*p))
-        ++p;
-    return int(p - start);
-}
-
-} // namespace
-
 bool IsNumericText(const QString &s)
 {
-    // Scanned by hand: it runs dozens of times per stored sample. Accepted: optional ASCII
-    // blanks, a sign, digits with an optional point (at least one digit on either side),
-    // an optional exponent with at least one digit, optional blanks.
-    const char16_t *p = QStringView(s).utf16();
-    const char16_t *end = p + s.size();
-    while (p < end && IsAsciiBlank(*p))
-        ++p;
-    while (end > p && IsAsciiBlank(end[-1]))
-        --end;
-    if (p < end && (*p == u'+' || *p == u'-'))
-        ++p;
-    int digits = SkipDigits(p, end);
-    if (p < end && *p == u'.') {
-        ++p;
-        digits += SkipDigits(p, end);
-    }
-    if (digits == 0)
-        return false;
-    if (p < end && (*p == u'e' || *p == u'E')) {
-        ++p;
-        if (p < end && (*p == u'+' || *p == u'-'))
-            ++p;
-        if (SkipDigits(p, end) == 0)
-            return false;
-    }
-    return p == end;
+    return ReadNumber(s, nullptr);
 }
 
 QString FormatTemp(const QString &s)
@@ -356,9 +366,10 @@ QString FormatTemp(const QString &s)
     if (!ReadSingle(t, tenths))
         return s;
     t = SingleText(tenths * 10.0f);
-    const double cut = std::trunc(NumericValue(t)) / 10.0;
-    if (!std::isfinite(cut))
-        return s;
+    double shifted = 0;
+    if (!ReadNumber(t, &shifted))
+        return s; // the tenths overflow single precision
+    const double cut = std::trunc(shifted) / 10.0;
     return FormatFixed1(cut);
 }
 
@@ -418,17 +429,17 @@ qint16 ThTypeIndex(const QString &letter)
 
 QString CalcAverage(const QString &prev, const QString &value, qint32 n)
 {
-    float p = 0.0f;
-    float v = 0.0f;
-    const bool prevNumeric = ReadSingle(prev, p);
-    const bool valueNumeric = ReadSingle(value, v);
+    double p = 0.0;
+    double v = 0.0;
+    const bool prevNumeric = ReadSingleRange(prev, p);
+    const bool valueNumeric = ReadSingleRange(value, v);
     // A count below 1 has no mean; the value then stands alone, as for the first one.
-    if (prevNumeric && valueNumeric && n >= 1)
-        return FormatFixed1((static_cast<double>(p) * (n - 1.0) + v) / n);
+    if (prevNumeric && valueNumeric && n >= 1) // the mean of the single-precision values
+        return FormatFixed1((double(float(p)) * (n - 1.0) + double(float(v))) / n);
     if (valueNumeric)
-        return FormatFixed1(NumericValue(value));
+        return FormatFixed1(v);
     if (prevNumeric)
-        return FormatFixed1(NumericValue(prev));
+        return FormatFixed1(p);
     return QStringLiteral("0.0");
 }
 

@@ -20,11 +20,11 @@ Load loadIni(const char *fileName, CSimpleIniA *ini, QByteArray *text = nullptr)
 {
     ini->SetUnicode(true);
     ini->SetSpaces(false); // "key=value", as Windows writes it
-    const QString path = QString::fromUtf8(fileName);
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(QString::fromUtf8(fileName));
+    if (!info.exists())
         return Load::Missing;
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    QFile f(info.filePath());
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
         return Load::Failed;
     const QByteArray data = f.readAll();
     if (text)

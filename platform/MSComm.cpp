@@ -113,8 +113,11 @@ void MSComm::checkLost()
 {
     if (mbLost || !mPort->isOpen())
         requireOpen();
+    // Runs for every byte read: a clean port is left alone (clearing it raises a signal).
     const QSerialPort::SerialPortError e = mPort->error();
-    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError) {
+    if (e == QSerialPort::NoError)
+        return;
+    if (e == QSerialPort::TimeoutError) {
         mPort->clearError();
         return;
     }

@@ -67,10 +67,7 @@ detail::RegValue textValue(const QString &name, const QString &text)
 
 detail::RegValue dwordValue(const QString &name, quint32 v)
 {
-    QByteArray data(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        data[i] = char((v >> (8 * i)) & 0xFF);
-    return {name, REG_DWORD, data};
+    return {name, REG_DWORD, detail::dwordData(v)};
 }
 
 // A unique instance name: the device's serial number, else its device name.

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace vkreg {
 
@@ -106,20 +107,44 @@ bool isLive(const OpenKey &k)
             startsWith(k.path, detail::liveSerialCommPath()));
 }
 
-// What the calls read: the file, with the live keys in place when no file is named.
-RegHive readView()
+// The file's keys as last parsed. One port search makes over a hundred calls and the file
+// rarely changes between them: its text is read every time, but parsed again only when
+// it differs.
+struct ParsedFile {
+    QMutex mutex;
+    QByteArray text;
+    std::shared_ptr<const RegHive> hive;
+};
+
+LONG loadFile(const QString &path, std::shared_ptr<const RegHive> *hive)
 {
-    RegHive hive;
-    detail::loadRegistryFile(backingFile(), &hive);
-    if (liveMode())
-        detail::graftLiveKeys(&hive);
-    return hive;
+    QByteArray text;
+    const LONG rc = detail::readRegistryFile(path, &text);
+    static ParsedFile parsed;
+    QMutexLocker lock(&parsed.mutex);
+    if (!parsed.hive || parsed.text != text) {
+        parsed.hive = std::make_shared<const RegHive>(detail::parseRegistryText(text));
+        parsed.text = text;
+    }
+    *hive = parsed.hive;
+    return rc;
+}
+
+// What the calls read: the file, with the live keys in place when no file is named.
+std::shared_ptr<const RegHive> readView()
+{
+    std::shared_ptr<const RegHive> file;
+    loadFile(backingFile(), &file);
+    if (!liveMode())
+        return file;
+    auto view = std::make_shared<RegHive>(*file);
+    detail::graftLiveKeys(view.get());
+    return view;
 }
 
 bool existsInView(const OpenKey &k)
 {
-    RegHive view = readView();
-    return view.find(k.root, k.path) != nullptr;
+    return readView()->find(k.root, k.path) != nullptr;
 }
 
 // The file's keys, to change key k in; the live keys cannot be changed.
@@ -130,7 +155,10 @@ LONG loadForWrite(const OpenKey &k, RegHive *hive)
     const QString file = backingFile();
     if (liveMode())
         QDir().mkpath(QFileInfo(file).absolutePath());
-    return detail::loadRegistryFile(file, hive);
+    std::shared_ptr<const RegHive> parsed;
+    const LONG rc = loadFile(file, &parsed);
+    *hive = *parsed;
+    return rc;
 }
 
 LONG save(const RegHive &hive)
@@ -176,13 +204,13 @@ RegValue makeValue(const QString &name, DWORD type, const unsigned char *data, D
 }
 
 // The key behind a handle in a fresh view of the registry; *node points into *view.
-LONG findInView(HKEY key, RegHive *view, const RegKey **node)
+LONG findInView(HKEY key, std::shared_ptr<const RegHive> *view, const RegKey **node)
 {
     OpenKey k;
     if (!resolve(key, &k))
         return ERROR_INVALID_HANDLE;
     *view = readView();
-    *node = view->find(k.root, k.path);
+    *node = (*view)->find(k.root, k.path);
     return *node ? ERROR_SUCCESS : missingKey(k);
 }
 
@@ -227,7 +255,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *nameSize)
 {
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    RegHive view;
+    std::shared_ptr<const RegHive> view;
     const RegKey *node = nullptr;
     if (const LONG rc = findInView(key, &view, &node); rc != ERROR_SUCCESS)
         return rc;
@@ -246,7 +274,7 @@ LONG RegQueryValueExA(HKEY key, const char *valueName, DWORD *type, unsigned cha
 {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    RegHive view;
+    std::shared_ptr<const RegHive> view;
     const RegKey *node = nullptr;
     if (const LONG rc = findInView(key, &view, &node); rc != ERROR_SUCCESS)
         return rc;

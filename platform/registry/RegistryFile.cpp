@@ -108,9 +108,7 @@ bool parseDword(const QString &digits, QByteArray *data)
     const quint32 v = d.toUInt(&ok, 16);
     if (!ok)
         return false;
-    data->resize(4);
-    for (int i = 0; i < 4; ++i)
-        (*data)[i] = char((v >> (8 * i)) & 0xFF);
+    *data = dwordData(v);
     return true;
 }
 
@@ -290,6 +288,11 @@ RegKey *RegHive::find(int root, const QStringList &path)
     return k;
 }
 
+const RegKey *RegHive::find(int root, const QStringList &path) const
+{
+    return const_cast<RegHive *>(this)->find(root, path);
+}
+
 RegKey &RegHive::ensure(int root, const QStringList &path)
 {
     RegKey *k = &roots[root];
@@ -315,6 +318,14 @@ int rootIndex(HKEY key)
 QString rootName(int root)
 {
     return QLatin1String(kRootNames[root]);
+}
+
+QByteArray dwordData(quint32 v)
+{
+    QByteArray data(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        data[i] = char((v >> (8 * i)) & 0xFF);
+    return data;
 }
 
 QStringList splitKeyPath(const QString &path)
@@ -397,15 +408,16 @@ QByteArray formatRegistryText(const RegHive &hive)
     return out.join(QLatin1Char('\n')).toUtf8();
 }
 
-LONG loadRegistryFile(const QString &path, RegHive *hive)
+LONG readRegistryFile(const QString &path, QByteArray *text)
 {
-    *hive = parseRegistryText({});
-    QFile f(path);
-    if (!f.exists())
+    text->clear();
+    const QFileInfo info(path);
+    if (!info.exists())
         return ERROR_SUCCESS;
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    QFile f(path);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly))
         return ERROR_ACCESS_DENIED;
-    *hive = parseRegistryText(f.readAll());
+    *text = f.readAll();
     return ERROR_SUCCESS;
 }
 

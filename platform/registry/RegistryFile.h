@@ -42,6 +42,7 @@ struct RegHive {
     QStringList orphans;      ///< lines under key headers that could not be read
 
     RegKey *find(int root, const QStringList &path);
+    const RegKey *find(int root, const QStringList &path) const;
     RegKey &ensure(int root, const QStringList &path);
 };
 
@@ -52,12 +53,16 @@ QString rootName(int root);
 /// Splits "A\B\C" into its names; empty names (doubled or trailing backslashes) are dropped.
 QStringList splitKeyPath(const QString &path);
 
+/// The data of a REG_DWORD value: 4 bytes, low first.
+QByteArray dwordData(quint32 v);
+
 RegHive parseRegistryText(const QByteArray &text);
 QByteArray formatRegistryText(const RegHive &hive);
 
-/// A missing file is an empty registry. A file that exists but cannot be read gives
-/// ERROR_ACCESS_DENIED (and an empty hive), so a writer never replaces what it could not see.
-LONG loadRegistryFile(const QString &path, RegHive *hive);
+/// The file's text; a missing file is an empty registry. A file that exists but cannot be
+/// read gives ERROR_ACCESS_DENIED (and no text), so a writer never replaces what it could
+/// not see.
+LONG readRegistryFile(const QString &path, QByteArray *text);
 /// Replaces the file atomically.
 LONG saveRegistryFile(const QString &path, const RegHive &hive);
 
