@@ -400,33 +400,40 @@ void frmMdiMain::SetMenuState(qint16 state)
     for (QAction *button : std::as_const(m_tlbRunButtons))
         button->setEnabled(true);
 
+    // The states (bit n = state n) in which a command is on.
+    constexpr unsigned kIdle =
+        1u << mstNoData | 1u << mstFileOpen | 1u << mstRecordStopped | 1u << mstDownloadDone;
+    constexpr unsigned kHasData = kIdle & ~(1u << mstNoData);
+    constexpr unsigned kRecording = 1u << mstRecording;
+    constexpr unsigned kDownloading = 1u << mstDownloading;
     struct Command {
         QAction *item;
         QAction *button;
-        bool on[6]; // by state 0 to 5
+        unsigned on;
     };
     const Command commands[] = {
-        {mnuRunStart, tlbRunButton(1), {true, false, false, true, true, true}},
-        {mnuRunStop, tlbRunButton(2), {false, true, false, false, false, false}},
-        {mnuRunLogStart, tlbRunButton(4), {true, false, false, true, true, true}},
-        {mnuRunLogStop, tlbRunButton(5), {false, false, true, false, false, false}},
-        {mnuFileOpen, tlbMenuButton(1), {true, false, false, true, true, true}},
-        {mnuFileSave, tlbMenuButton(2), {false, false, false, true, true, true}},
-        {mnuFileSaveAs, nullptr, {false, false, false, true, true, true}},
-        {mnuFilePrint, tlbMenuButton(5), {false, false, false, true, true, true}},
-        {mnuFileExit, nullptr, {true, false, false, true, true, true}},
-        {mnuViewDataInfo, tlbMenuButton(16), {false, false, false, true, true, true}},
-        {mnuViewSet, tlbMenuButton(19), {true, false, false, true, true, true}},
-        {mnuSetupOption, nullptr, {true, false, false, true, true, true}},
-        {mnuSetupComm, nullptr, {true, false, false, true, true, true}},
-        {mnuInit, nullptr, {true, false, false, true, true, true}},
-        {mnuSetupInterval, nullptr, {true, false, false, true, true, true}},
+        {mnuRunStart, tlbRunButton(1), kIdle},
+        {mnuRunStop, tlbRunButton(2), kRecording},
+        {mnuRunLogStart, tlbRunButton(4), kIdle},
+        {mnuRunLogStop, tlbRunButton(5), kDownloading},
+        {mnuFileOpen, tlbMenuButton(1), kIdle},
+        {mnuFileSave, tlbMenuButton(2), kHasData},
+        {mnuFileSaveAs, nullptr, kHasData},
+        {mnuFilePrint, tlbMenuButton(5), kHasData},
+        {mnuFileExit, nullptr, kIdle},
+        {mnuViewDataInfo, tlbMenuButton(16), kHasData},
+        {mnuViewSet, tlbMenuButton(19), kIdle},
+        {mnuSetupOption, nullptr, kIdle},
+        {mnuSetupComm, nullptr, kIdle},
+        {mnuInit, nullptr, kIdle},
+        {mnuSetupInterval, nullptr, kIdle},
     };
     if (state >= mstNoData && state <= mstDownloadDone) {
         for (const Command &command : commands) {
-            command.item->setEnabled(command.on[state]);
+            const bool on = command.on >> state & 1u;
+            command.item->setEnabled(on);
             if (command.button)
-                command.button->setEnabled(command.on[state]);
+                command.button->setEnabled(on);
         }
     }
     SetViewMenus();
@@ -434,25 +441,23 @@ void frmMdiMain::SetMenuState(qint16 state)
 
 void frmMdiMain::SetViewMenus()
 {
+    // Each view needs a model with enough inputs.
     struct View {
         QAction *item;
         QAction *button;
-        bool on[3]; // models VK511, VK512, VK514
+        int model; // the first model that has it
     };
     const View views[] = {
-        {mnuViewT1, tlbMenuButton(7), {true, true, true}},
-        {mnuViewT2, tlbMenuButton(8), {false, true, true}},
-        {mnuViewT3, tlbMenuButton(9), {false, false, true}},
-        {mnuViewT4, tlbMenuButton(10), {false, false, true}},
-        {mnuViewT1mT2, tlbMenuButton(12), {false, true, true}},
-        {mnuViewT1mT4, tlbMenuButton(14), {false, false, true}},
+        {mnuViewT1, tlbMenuButton(7), mcVK511},     {mnuViewT2, tlbMenuButton(8), mcVK512},
+        {mnuViewT3, tlbMenuButton(9), mcVK514},     {mnuViewT4, tlbMenuButton(10), mcVK514},
+        {mnuViewT1mT2, tlbMenuButton(12), mcVK512}, {mnuViewT1mT4, tlbMenuButton(14), mcVK514},
     };
     const int model = linkModel();
-    if (model < 1 || model > 3)
+    if (model < mcVK511 || model > mcVK514)
         return; // no meter known: the views keep their state
     for (const View &view : views) {
-        view.item->setEnabled(view.on[model - 1]);
-        view.button->setEnabled(view.on[model - 1]);
+        view.item->setEnabled(model >= view.model);
+        view.button->setEnabled(model >= view.model);
     }
 }
 
