@@ -41,11 +41,10 @@ double secondsOfDay()
 
 /// A lamp's off time has passed. An off time more than a second ahead can only be one set
 /// before midnight (or before the clock was put back): it has passed too.
-bool offTimePassed(double offTime)
+bool offTimePassed(double offTime, double now)
 {
     if (offTime == 0)
         return false;
-    const double now = secondsOfDay();
     return float(now) > float(offTime) || offTime - now > 1.0;
 }
 
@@ -524,6 +523,8 @@ void frmMdiMain::createStatusBar()
     m_panels[3]->setMinimumWidth(120);
     bar->addPermanentWidget(m_panels[2]);
     bar->addPermanentWidget(m_panels[3]);
+    for (int state = 0; state < 3; ++state)
+        m_lampPixmaps[state] = QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16);
     for (int panel : {4, 5}) {
         m_panels[panel]->setAlignment(Qt::AlignCenter);
         m_panels[panel]->setFixedWidth(16 + 12);
@@ -549,13 +550,16 @@ void frmMdiMain::showLamp(int panel, qint16 state)
 {
     if (state < 0 || state > 2)
         state = 0;
-    m_panels[panel]->setPixmap(QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16));
-    m_panels[panel]->setProperty("picture", int(state));
+    int &shown = m_lampShown[panel - 4];
+    if (shown == state)
+        return; // the picture is up already
+    shown = state;
+    m_panels[panel]->setPixmap(m_lampPixmaps[state]);
 }
 
 int frmMdiMain::LampPicture(int panel) const
 {
-    return panel == 4 || panel == 5 ? m_panels[panel]->property("picture").toInt() : -1;
+    return panel == 4 || panel == 5 ? m_lampShown[panel - 4] : -1;
 }
 
 void frmMdiMain::SetTxLamp(qint16 state)
@@ -572,9 +576,10 @@ void frmMdiMain::SetRxLamp(qint16 state)
 
 void frmMdiMain::tmrDisplay_Timer()
 {
-    if (offTimePassed(CommTxDisplayEnd))
+    const double now = secondsOfDay();
+    if (offTimePassed(CommTxDisplayEnd, now))
         showLamp(4, 0);
-    if (offTimePassed(CommRxDisplayEnd))
+    if (offTimePassed(CommRxDisplayEnd, now))
         showLamp(5, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/FlexGrid.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QVector>
 #include <initializer_list>
 #include <memory>
@@ -203,6 +204,8 @@ class frmMdiMain : public QMainWindow
 
     // Status bar panels 1 to 5 (index 0 unused).
     QVector<QLabel *> m_panels;
+    QPixmap m_lampPixmaps[3];      // grey, green, red
+    int m_lampShown[2] = {-1, -1}; // picture on panels 4 and 5
 
     QTimer *tmrDisplay = nullptr;
     QTimer *GrpTimer = nullptr;
