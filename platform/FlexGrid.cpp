@@ -76,16 +76,17 @@ bool FlexGrid::checkCell(int row, int col) const
     return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
 }
 
+QStringView FlexGrid::Row::cell(std::size_t c) const
+{
+    if (c >= ends.size())
+        return {};
+    const quint32 start = c == 0 ? 0 : ends[c - 1];
+    return QStringView(text).mid(start, ends[c] - start);
+}
+
 QStringView FlexGrid::cellView(int row, int col) const
 {
-    if (!checkCell(row, col))
-        return {};
-    const Row &r = m_rows[std::size_t(row)];
-    const auto c = std::size_t(col);
-    if (c >= r.ends.size())
-        return {};
-    const quint32 start = c == 0 ? 0 : r.ends[c - 1];
-    return QStringView(r.text).mid(start, r.ends[c] - start);
+    return checkCell(row, col) ? m_rows[std::size_t(row)].cell(std::size_t(col)) : QStringView();
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const
@@ -160,12 +161,7 @@ QByteArray FlexGrid::toText(QChar separator) const
         for (int c = 0; c < m_cols; ++c) {
             if (c > 0)
                 line += separator;
-            const auto cu = std::size_t(c);
-            if (cu < row.ends.size()) {
-                const quint32 start = cu == 0 ? 0 : row.ends[cu - 1];
-                appendField(line, QStringView(row.text).mid(start, row.ends[cu] - start),
-                            separator);
-            }
+            appendField(line, row.cell(std::size_t(c)), separator);
         }
         line += u"\r\n";
         out += line.toUtf8();

@@ -60,6 +60,7 @@ class FlexGrid
     struct Row {
         QString text;              // all cells of the row, one after the other
         std::vector<quint32> ends; // end offset of cell c; cells past the last are ""
+        QStringView cell(std::size_t c) const;
     };
 
     /// The field separator of a file format; false (and why) for an unknown one.
