@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace
 {
@@ -154,6 +157,8 @@ bool FlexGrid::separatorOf(int format, QChar &sep)
 
 QByteArray FlexGrid::toText(QChar separator) const
 {
+    // Each line is encoded straight onto the end of the text, with no copy of its own.
+    QStringEncoder encoder(QStringEncoder::Utf8);
     QByteArray out;
     QString line;
     for (const Row &row : m_rows) {
@@ -164,7 +169,13 @@ QByteArray FlexGrid::toText(QChar separator) const
             appendField(line, row.cell(std::size_t(c)), separator);
         }
         line += u"\r\n";
-        out += line.toUtf8();
+        const qsizetype used = out.size();
+        const qsizetype room = encoder.requiredSpace(line.size());
+        if (used + room > out.capacity())
+            out.reserve(std::max(used + room, out.capacity() * 3 / 2));
+        out.resize(used + room);
+        char *const end = encoder.appendToBuffer(out.data() + used, line);
+        out.truncate(end - out.constData());
     }
     return out;
 }
