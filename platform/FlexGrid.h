@@ -6,10 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
-#include <QVector>
 #include <vector>
-
-class QIODevice;
 
 class FlexGrid
 {
