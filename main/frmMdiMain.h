@@ -5,6 +5,7 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QVector>
@@ -124,6 +125,7 @@ class frmMdiMain : public QMainWindow
 
     void tlbMenu_ButtonClick(const QAction *button);
     void tlbRun_ButtonClick(const QAction *button);
+    void runButtonCommand(const QAction *button);
     bool MDIForm_QueryUnload();
 
     // Command handlers.
@@ -194,6 +196,7 @@ class frmMdiMain : public QMainWindow
     QToolBar *tlbRun = nullptr;
     QVector<QAction *> m_tlbMenuButtons;
     QVector<QAction *> m_tlbRunButtons;
+    QHash<const QAction *, void (frmMdiMain::*)()> m_buttonClicks; // command of each button
 
     // Information bar.
     QVector<QLabel *> Label1;
