@@ -182,14 +182,13 @@ QByteArray FlexGrid::toText(QChar separator) const
 
 bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
 {
+    // The decoder drops a leading byte order mark.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
+    const QString text = decoder(bytes);
     if (decoder.hasError()) {
         m_error = QStringLiteral("The file is not UTF-8 text.");
         return false;
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
 
     std::vector<Row> rows;
     int cols = 0;
