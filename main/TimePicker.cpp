@@ -1,4 +1,5 @@
 #include "main/TimePicker.h"
+#include "main/Twips.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -12,11 +13,7 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int Px(int twips)
-{
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
+using Twips::Px;
 
 constexpr int FieldLeft[3] = {60, 390, 720};
 constexpr int SepWidth = 60;
@@ -172,9 +169,9 @@ void TimePicker::SetValue(const QTime &value)
 void TimePicker::SetEnabled(bool enabled)
 {
     setEnabled(enabled);
-    for (QWidget *part : {static_cast<QWidget *>(txtField[0]), static_cast<QWidget *>(txtField[1]),
-                          static_cast<QWidget *>(txtField[2]), static_cast<QWidget *>(lblSep[0]),
-                          static_cast<QWidget *>(lblSep[1]), updScroll})
+    QWidget *const parts[] = {txtField[0], txtField[1], txtField[2],
+                              lblSep[0],   lblSep[1],   updScroll};
+    for (QWidget *part : parts)
         part->setEnabled(enabled);
     Q_EMIT PropertyChanged(QStringLiteral("Enabled"));
 }

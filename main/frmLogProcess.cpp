@@ -1,4 +1,5 @@
 #include "main/frmLogProcess.h"
+#include "main/Twips.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -7,18 +8,12 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-// Design layout in twips; 15 twips make one pixel at 96 dots per inch.
-constexpr int TwipsPerPixel = 15;
-constexpr int BarLeft = 180, BarTop = 240, BarDesignWidth = 7635, BarHeight = 555;
+using Twips::Px;
 
-int Px(double twips)
-{
-    return static_cast<int>(std::lround(twips / TwipsPerPixel));
-}
+constexpr int BarLeft = 180, BarTop = 240, BarDesignWidth = 7635, BarHeight = 555;
 
 QPointer<frmLogProcess> &TheInstance()
 {

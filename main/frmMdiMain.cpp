@@ -41,11 +41,10 @@ double secondsOfDay()
 
 /// A lamp's off time has passed. An off time more than a second ahead can only be one set
 /// before midnight (or before the clock was put back): it has passed too.
-bool offTimePassed(double offTime)
+bool offTimePassed(double offTime, double now)
 {
     if (offTime == 0)
         return false;
-    const double now = secondsOfDay();
     return float(now) > float(offTime) || offTime - now > 1.0;
 }
 
@@ -256,6 +255,7 @@ struct frmMdiMain::ButtonSpec {
     const char *tip;
     const char *picture; // resource name under :/toolbar/, null for none
     bool hidden;
+    void (frmMdiMain::*click)(); // the command the button gives, null for none
 };
 
 void frmMdiMain::addButtons(QToolBar *bar, QVector<QAction *> &list,
@@ -275,6 +275,8 @@ void frmMdiMain::addButtons(QToolBar *bar, QVector<QAction *> &list,
             button = spec.hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);
             button->setData(QLatin1String(spec.key));
             button->setToolTip(tip);
+            if (spec.click)
+                m_buttonClicks.insert(button, spec.click);
         }
         button->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
         list.append(button);
@@ -293,38 +295,43 @@ void frmMdiMain::createToolbars()
         bar->setMovable(false);
     }
 
-    constexpr ButtonSpec separator{nullptr, nullptr, nullptr, false};
-    addButtons(tlbMenu, m_tlbMenuButtons,
-               {
-                   {"Open", QT_TR_NOOP("Open"), "open", false},
-                   {"Save", QT_TR_NOOP("Save"), "save", false},
-                   separator,
-                   {"PagePreview", QT_TR_NOOP("Page Preview"), nullptr, true},
-                   {"Print", QT_TR_NOOP("Print"), "print", false},
-                   separator,
-                   {"T1", "T1", "t1", false},
-                   {"T2", "T2", "t2", false},
-                   {"T3", "T3", "t3", false},
-                   {"T4", "T4", "t4", false},
-                   separator,
-                   {"T1-T2", "T1-T2", "t1t2", false},
-                   {"T1-T3", "T1-T3", "t1t3", true},
-                   {"T3-T4", "T3-T4", "t3t4", false},
-                   separator,
-                   {"DataInfo", QT_TR_NOOP("Data Info"), "datainfo", false},
-                   {"ShowGraph", QT_TR_NOOP("Show Graph"), "graph", false},
-                   separator,
-                   {"Set", QT_TR_NOOP("Virtual Meter"), "meter", false},
-                   separator,
-                   {"Help", QT_TR_NOOP("Help"), "help", false},
-               });
+    constexpr ButtonSpec separator{nullptr, nullptr, nullptr, false, nullptr};
+    addButtons(
+        tlbMenu, m_tlbMenuButtons,
+        {
+            {"Open", QT_TR_NOOP("Open"), "open", false, &frmMdiMain::mnuFileOpen_Click},
+            {"Save", QT_TR_NOOP("Save"), "save", false, &frmMdiMain::mnuFileSave_Click},
+            separator,
+            {"PagePreview", QT_TR_NOOP("Page Preview"), nullptr, true, nullptr},
+            {"Print", QT_TR_NOOP("Print"), "print", false, &frmMdiMain::mnuFilePrint_Click},
+            separator,
+            {"T1", "T1", "t1", false, &frmMdiMain::mnuViewT1_Click},
+            {"T2", "T2", "t2", false, &frmMdiMain::mnuViewT2_Click},
+            {"T3", "T3", "t3", false, &frmMdiMain::mnuViewT3_Click},
+            {"T4", "T4", "t4", false, &frmMdiMain::mnuViewT4_Click},
+            separator,
+            {"T1-T2", "T1-T2", "t1t2", false, &frmMdiMain::mnuViewT1mT2_Click},
+            {"T1-T3", "T1-T3", "t1t3", true, nullptr},
+            {"T3-T4", "T3-T4", "t3t4", false, &frmMdiMain::mnuViewT1mT4_Click},
+            separator,
+            {"DataInfo", QT_TR_NOOP("Data Info"), "datainfo", false,
+             &frmMdiMain::mnuViewDataInfo_Click},
+            {"ShowGraph", QT_TR_NOOP("Show Graph"), "graph", false,
+             &frmMdiMain::mnuViewGraph_Click},
+            separator,
+            {"Set", QT_TR_NOOP("Virtual Meter"), "meter", false, &frmMdiMain::mnuViewSet_Click},
+            separator,
+            {"Help", QT_TR_NOOP("Help"), "help", false, &frmMdiMain::mnuHelpIndex_Click},
+        });
     addButtons(tlbRun, m_tlbRunButtons,
                {
-                   {"Start", QT_TR_NOOP("Start"), "start", false},
-                   {"Stop", QT_TR_NOOP("Stop"), "stop", false},
+                   {"Start", QT_TR_NOOP("Start"), "start", false, &frmMdiMain::mnuRunStart_Click},
+                   {"Stop", QT_TR_NOOP("Stop"), "stop", false, &frmMdiMain::mnuRunStop_Click},
                    separator,
-                   {"Start Download", QT_TR_NOOP("Start Download"), "download", false},
-                   {"Stop Download", QT_TR_NOOP("Stop Download"), "stopdownload", false},
+                   {"Start Download", QT_TR_NOOP("Start Download"), "download", false,
+                    &frmMdiMain::mnuRunLogStart_Click},
+                   {"Stop Download", QT_TR_NOOP("Stop Download"), "stopdownload", false,
+                    &frmMdiMain::mnuRunLogStop_Click},
                    separator,
                });
 
@@ -344,48 +351,18 @@ QAction *frmMdiMain::tlbRunButton(int index) const
 
 void frmMdiMain::tlbMenu_ButtonClick(const QAction *button)
 {
-    const QString key = button->data().toString();
-    const std::pair<const char *, void (frmMdiMain::*)()> commands[] = {
-        {"Open", &frmMdiMain::mnuFileOpen_Click},
-        {"Save", &frmMdiMain::mnuFileSave_Click},
-        {"Print", &frmMdiMain::mnuFilePrint_Click},
-        {"T1", &frmMdiMain::mnuViewT1_Click},
-        {"T2", &frmMdiMain::mnuViewT2_Click},
-        {"T3", &frmMdiMain::mnuViewT3_Click},
-        {"T4", &frmMdiMain::mnuViewT4_Click},
-        {"T1-T2", &frmMdiMain::mnuViewT1mT2_Click},
-        {"T3-T4", &frmMdiMain::mnuViewT1mT4_Click},
-        {"DataInfo", &frmMdiMain::mnuViewDataInfo_Click},
-        {"ShowGraph", &frmMdiMain::mnuViewGraph_Click},
-        {"Set", &frmMdiMain::mnuViewSet_Click},
-        {"Help", &frmMdiMain::mnuHelpIndex_Click},
-    };
-    for (const auto &[name, handler] : commands) {
-        if (key == QLatin1String(name)) {
-            (this->*handler)();
-            return;
-        }
-    }
+    runButtonCommand(button);
 }
 
 void frmMdiMain::tlbRun_ButtonClick(const QAction *button)
 {
-    switch (m_tlbRunButtons.indexOf(button) + 1) {
-    case 1:
-        mnuRunStart_Click();
-        break;
-    case 2:
-        mnuRunStop_Click();
-        break;
-    case 4:
-        mnuRunLogStart_Click();
-        break;
-    case 5:
-        mnuRunLogStop_Click();
-        break;
-    default:
-        break;
-    }
+    runButtonCommand(button);
+}
+
+void frmMdiMain::runButtonCommand(const QAction *button)
+{
+    if (const auto click = m_buttonClicks.value(button))
+        (this->*click)();
 }
 
 // ---------------------------------------------------------------- command states
@@ -400,33 +377,40 @@ void frmMdiMain::SetMenuState(qint16 state)
     for (QAction *button : std::as_const(m_tlbRunButtons))
         button->setEnabled(true);
 
+    // The states (bit n = state n) in which a command is on.
+    constexpr unsigned kIdle =
+        1u << mstNoData | 1u << mstFileOpen | 1u << mstRecordStopped | 1u << mstDownloadDone;
+    constexpr unsigned kHasData = kIdle & ~(1u << mstNoData);
+    constexpr unsigned kRecording = 1u << mstRecording;
+    constexpr unsigned kDownloading = 1u << mstDownloading;
     struct Command {
         QAction *item;
         QAction *button;
-        bool on[6]; // by state 0 to 5
+        unsigned on;
     };
     const Command commands[] = {
-        {mnuRunStart, tlbRunButton(1), {true, false, false, true, true, true}},
-        {mnuRunStop, tlbRunButton(2), {false, true, false, false, false, false}},
-        {mnuRunLogStart, tlbRunButton(4), {true, false, false, true, true, true}},
-        {mnuRunLogStop, tlbRunButton(5), {false, false, true, false, false, false}},
-        {mnuFileOpen, tlbMenuButton(1), {true, false, false, true, true, true}},
-        {mnuFileSave, tlbMenuButton(2), {false, false, false, true, true, true}},
-        {mnuFileSaveAs, nullptr, {false, false, false, true, true, true}},
-        {mnuFilePrint, tlbMenuButton(5), {false, false, false, true, true, true}},
-        {mnuFileExit, nullptr, {true, false, false, true, true, true}},
-        {mnuViewDataInfo, tlbMenuButton(16), {false, false, false, true, true, true}},
-        {mnuViewSet, tlbMenuButton(19), {true, false, false, true, true, true}},
-        {mnuSetupOption, nullptr, {true, false, false, true, true, true}},
-        {mnuSetupComm, nullptr, {true, false, false, true, true, true}},
-        {mnuInit, nullptr, {true, false, false, true, true, true}},
-        {mnuSetupInterval, nullptr, {true, false, false, true, true, true}},
+        {mnuRunStart, tlbRunButton(1), kIdle},
+        {mnuRunStop, tlbRunButton(2), kRecording},
+        {mnuRunLogStart, tlbRunButton(4), kIdle},
+        {mnuRunLogStop, tlbRunButton(5), kDownloading},
+        {mnuFileOpen, tlbMenuButton(1), kIdle},
+        {mnuFileSave, tlbMenuButton(2), kHasData},
+        {mnuFileSaveAs, nullptr, kHasData},
+        {mnuFilePrint, tlbMenuButton(5), kHasData},
+        {mnuFileExit, nullptr, kIdle},
+        {mnuViewDataInfo, tlbMenuButton(16), kHasData},
+        {mnuViewSet, tlbMenuButton(19), kIdle},
+        {mnuSetupOption, nullptr, kIdle},
+        {mnuSetupComm, nullptr, kIdle},
+        {mnuInit, nullptr, kIdle},
+        {mnuSetupInterval, nullptr, kIdle},
     };
     if (state >= mstNoData && state <= mstDownloadDone) {
         for (const Command &command : commands) {
-            command.item->setEnabled(command.on[state]);
+            const bool on = command.on >> state & 1u;
+            command.item->setEnabled(on);
             if (command.button)
-                command.button->setEnabled(command.on[state]);
+                command.button->setEnabled(on);
         }
     }
     SetViewMenus();
@@ -434,25 +418,23 @@ void frmMdiMain::SetMenuState(qint16 state)
 
 void frmMdiMain::SetViewMenus()
 {
+    // Each view needs a model with enough inputs.
     struct View {
         QAction *item;
         QAction *button;
-        bool on[3]; // models VK511, VK512, VK514
+        int model; // the first model that has it
     };
     const View views[] = {
-        {mnuViewT1, tlbMenuButton(7), {true, true, true}},
-        {mnuViewT2, tlbMenuButton(8), {false, true, true}},
-        {mnuViewT3, tlbMenuButton(9), {false, false, true}},
-        {mnuViewT4, tlbMenuButton(10), {false, false, true}},
-        {mnuViewT1mT2, tlbMenuButton(12), {false, true, true}},
-        {mnuViewT1mT4, tlbMenuButton(14), {false, false, true}},
+        {mnuViewT1, tlbMenuButton(7), mcVK511},     {mnuViewT2, tlbMenuButton(8), mcVK512},
+        {mnuViewT3, tlbMenuButton(9), mcVK514},     {mnuViewT4, tlbMenuButton(10), mcVK514},
+        {mnuViewT1mT2, tlbMenuButton(12), mcVK512}, {mnuViewT1mT4, tlbMenuButton(14), mcVK514},
     };
     const int model = linkModel();
-    if (model < 1 || model > 3)
+    if (model < mcVK511 || model > mcVK514)
         return; // no meter known: the views keep their state
     for (const View &view : views) {
-        view.item->setEnabled(view.on[model - 1]);
-        view.button->setEnabled(view.on[model - 1]);
+        view.item->setEnabled(model >= view.model);
+        view.button->setEnabled(model >= view.model);
     }
 }
 
@@ -519,6 +501,8 @@ void frmMdiMain::createStatusBar()
     m_panels[3]->setMinimumWidth(120);
     bar->addPermanentWidget(m_panels[2]);
     bar->addPermanentWidget(m_panels[3]);
+    for (int state = 0; state < 3; ++state)
+        m_lampPixmaps[state] = QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16);
     for (int panel : {4, 5}) {
         m_panels[panel]->setAlignment(Qt::AlignCenter);
         m_panels[panel]->setFixedWidth(16 + 12);
@@ -544,13 +528,16 @@ void frmMdiMain::showLamp(int panel, qint16 state)
 {
     if (state < 0 || state > 2)
         state = 0;
-    m_panels[panel]->setPixmap(QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16));
-    m_panels[panel]->setProperty("picture", int(state));
+    int &shown = m_lampShown[panel - 4];
+    if (shown == state)
+        return; // the picture is up already
+    shown = state;
+    m_panels[panel]->setPixmap(m_lampPixmaps[state]);
 }
 
 int frmMdiMain::LampPicture(int panel) const
 {
-    return panel == 4 || panel == 5 ? m_panels[panel]->property("picture").toInt() : -1;
+    return panel == 4 || panel == 5 ? m_lampShown[panel - 4] : -1;
 }
 
 void frmMdiMain::SetTxLamp(qint16 state)
@@ -567,9 +554,10 @@ void frmMdiMain::SetRxLamp(qint16 state)
 
 void frmMdiMain::tmrDisplay_Timer()
 {
-    if (offTimePassed(CommTxDisplayEnd))
+    const double now = secondsOfDay();
+    if (offTimePassed(CommTxDisplayEnd, now))
         showLamp(4, 0);
-    if (offTimePassed(CommRxDisplayEnd))
+    if (offTimePassed(CommRxDisplayEnd, now))
         showLamp(5, 0);
 }
 

@@ -5,7 +5,9 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QVector>
 #include <initializer_list>
 #include <memory>
@@ -123,6 +125,7 @@ class frmMdiMain : public QMainWindow
 
     void tlbMenu_ButtonClick(const QAction *button);
     void tlbRun_ButtonClick(const QAction *button);
+    void runButtonCommand(const QAction *button);
     bool MDIForm_QueryUnload();
 
     // Command handlers.
@@ -193,6 +196,7 @@ class frmMdiMain : public QMainWindow
     QToolBar *tlbRun = nullptr;
     QVector<QAction *> m_tlbMenuButtons;
     QVector<QAction *> m_tlbRunButtons;
+    QHash<const QAction *, void (frmMdiMain::*)()> m_buttonClicks; // command of each button
 
     // Information bar.
     QVector<QLabel *> Label1;
@@ -203,6 +207,8 @@ class frmMdiMain : public QMainWindow
 
     // Status bar panels 1 to 5 (index 0 unused).
     QVector<QLabel *> m_panels;
+    QPixmap m_lampPixmaps[3];      // grey, green, red
+    int m_lampShown[2] = {-1, -1}; // picture on panels 4 and 5
 
     QTimer *tmrDisplay = nullptr;
     QTimer *GrpTimer = nullptr;

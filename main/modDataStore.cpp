@@ -103,7 +103,7 @@ void WriteColumnTitles(FlexGrid &grid, const QStringList &channels)
 }
 
 /// Number in a count cell, 0 when it holds none.
-qint32 CountIn(const QString &cell)
+qint32 CountIn(QStringView cell)
 {
     bool ok = false;
     const qint32 n = cell.trimmed().toInt(&ok);
@@ -211,7 +211,7 @@ void UpdateStatistics(FlexGrid &grid)
             grid.setTextMatrix(SheetMinDataRow, c, v);
             grid.setTextMatrix(SheetMinIndexRow, c, count);
         }
-        qint32 k = CountIn(grid.TextMatrix(SheetAvgCountRow, c));
+        qint32 k = CountIn(grid.cellView(SheetAvgCountRow, c));
         if (IsNumericText(v) || v == MarkOfl || v == MarkNegOfl)
             ++k;
         grid.setTextMatrix(SheetAvgCountRow, c, QString::number(k));

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace
 {
@@ -76,16 +79,17 @@ bool FlexGrid::checkCell(int row, int col) const
     return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
 }
 
+QStringView FlexGrid::Row::cell(std::size_t c) const
+{
+    if (c >= ends.size())
+        return {};
+    const quint32 start = c == 0 ? 0 : ends[c - 1];
+    return QStringView(text).mid(start, ends[c] - start);
+}
+
 QStringView FlexGrid::cellView(int row, int col) const
 {
-    if (!checkCell(row, col))
-        return {};
-    const Row &r = m_rows[std::size_t(row)];
-    const auto c = std::size_t(col);
-    if (c >= r.ends.size())
-        return {};
-    const quint32 start = c == 0 ? 0 : r.ends[c - 1];
-    return QStringView(r.text).mid(start, r.ends[c] - start);
+    return checkCell(row, col) ? m_rows[std::size_t(row)].cell(std::size_t(col)) : QStringView();
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const
@@ -153,6 +157,8 @@ bool FlexGrid::separatorOf(int format, QChar &sep)
 
 QByteArray FlexGrid::toText(QChar separator) const
 {
+    // Each line is encoded straight onto the end of the text, with no copy of its own.
+    QStringEncoder encoder(QStringEncoder::Utf8);
     QByteArray out;
     QString line;
     for (const Row &row : m_rows) {
@@ -160,29 +166,29 @@ QByteArray FlexGrid::toText(QChar separator) const
         for (int c = 0; c < m_cols; ++c) {
             if (c > 0)
                 line += separator;
-            const auto cu = std::size_t(c);
-            if (cu < row.ends.size()) {
-                const quint32 start = cu == 0 ? 0 : row.ends[cu - 1];
-                appendField(line, QStringView(row.text).mid(start, row.ends[cu] - start),
-                            separator);
-            }
+            appendField(line, row.cell(std::size_t(c)), separator);
         }
         line += u"\r\n";
-        out += line.toUtf8();
+        const qsizetype used = out.size();
+        const qsizetype room = encoder.requiredSpace(line.size());
+        if (used + room > out.capacity())
+            out.reserve(std::max(used + room, out.capacity() * 3 / 2));
+        out.resize(used + room);
+        char *const end = encoder.appendToBuffer(out.data() + used, line);
+        out.truncate(end - out.constData());
     }
     return out;
 }
 
 bool FlexGrid::fromText(const QByteArray &bytes, QChar sep)
 {
+    // The decoder drops a leading byte order mark.
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
+    const QString text = decoder(bytes);
     if (decoder.hasError()) {
         m_error = QStringLiteral("The file is not UTF-8 text.");
         return false;
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
 
     std::vector<Row> rows;
     int cols = 0;

@@ -6,10 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
-#include <QVector>
 #include <vector>
-
-class QIODevice;
 
 class FlexGrid
 {
@@ -60,6 +57,7 @@ class FlexGrid
     struct Row {
         QString text;              // all cells of the row, one after the other
         std::vector<quint32> ends; // end offset of cell c; cells past the last are ""
+        QStringView cell(std::size_t c) const;
     };
 
     /// The field separator of a file format; false (and why) for an unknown one.

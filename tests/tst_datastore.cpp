@@ -353,6 +353,16 @@ class TestDataStore : public QObject
         QCOMPARE(row(grid, 2), (QStringList{"x\ny", "", ""}));
     }
 
+    void byteOrderMarkSkipped()
+    {
+        // Files from other programs may begin with a byte order mark.
+        FlexGrid grid;
+        QVERIFY(grid.fromText("\xEF\xBB\xBF"
+                              "a,b\r\n",
+                              u','));
+        QCOMPARE(row(grid, 0), (QStringList{"a", "b"}));
+    }
+
     void malformedFileRefused_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -5,6 +5,7 @@
 #include "main/frmMdiMain.h"
 #include "platform/ShowMsg.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -26,24 +28,6 @@ struct Message {
     int buttons;
     QString title;
 };
-
-// The meter's USB device declared at one port, in registry-export text.
-QByteArray meterRegistry(int port)
-{
-    const QByteArray com = "COM" + QByteArray::number(port);
-    return "Windows Registry Editor Version 5.00\n\n"
-           "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_04d8&Pid_000a\\"
-           "5&2a1b&0&1]\n"
-           "\"Capabilities\"=dword:00000084\n"
-           "\"FriendlyName\"=\"VK510 USB Driver (" +
-           com +
-           ")\"\n\n"
-           "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
-           "\"\\\\Device\\\\USBSER000\"=\"" +
-           com + "\"\n\n";
-}
-
-const QByteArray kEmptyRegistry = "Windows Registry Editor Version 5.00\n\n";
 
 // A command: its menu item and, where it has one, its toolbar button.
 struct Command {
@@ -95,6 +79,7 @@ class TestMainWindow : public QObject
     QTemporaryDir m_runtime;
     QList<Message> m_messages;
     std::unique_ptr<TempProgramFolder> m_folder;
+    std::optional<ScopedEnv> m_registryEnv;
     // The shared window of the command-state table, with its simulator once a model is needed.
     std::unique_ptr<frmMdiMain> m_window;
     std::unique_ptr<MeterSimulator> m_sim;
@@ -102,7 +87,9 @@ class TestMainWindow : public QObject
     void useRegistry(const QByteArray &text)
     {
         QVERIFY(m_folder->writeFile(QStringLiteral("test.reg"), text));
-        qputenv("VK510_REGISTRY", m_folder->filePath(QStringLiteral("test.reg")).toUtf8());
+        m_registryEnv.reset();
+        m_registryEnv.emplace("VK510_REGISTRY",
+                              m_folder->filePath(QStringLiteral("test.reg")).toUtf8());
     }
     static QStringList disabledCommands(const frmMdiMain &w)
     {
@@ -143,7 +130,7 @@ class TestMainWindow : public QObject
         if (!m_window) {
             m_folder.reset(); // restores the environment before the next folder sets it
             m_folder = std::make_unique<TempProgramFolder>();
-            useRegistry(kEmptyRegistry);
+            useRegistry(RegistryText::registry());
         }
     }
     void cleanupTestCase()
@@ -196,7 +183,7 @@ class TestMainWindow : public QObject
 
     void startupFindsSimulator()
     {
-        useRegistry(meterRegistry(7));
+        useRegistry(RegistryText::meterAtPort(7));
         MeterSimulator sim({QStringLiteral("--model"), QStringLiteral("2")});
         QVERIFY(sim.start(7));
         frmMdiMain w;
@@ -247,7 +234,7 @@ class TestMainWindow : public QObject
     {
         // A meter that never answers keeps every link tick waiting for its reply, and the
         // message loop runs during that wait: a close request is handled inside the tick.
-        useRegistry(meterRegistry(9));
+        useRegistry(RegistryText::meterAtPort(9));
         MeterSimulator sim({QStringLiteral("--silent")});
         QVERIFY(sim.start(9));
         auto w = std::make_unique<frmMdiMain>();
@@ -268,7 +255,7 @@ class TestMainWindow : public QObject
         QTest::qWait(400);
         w.reset();
         qunsetenv("VK510_PORTS");
-        useRegistry(kEmptyRegistry);
+        useRegistry(RegistryText::registry());
     }
 
     void statusTexts()
@@ -417,7 +404,7 @@ class TestMainWindow : public QObject
         QFETCH(QStringList, off);
         if (!m_window) {
             // The meter is declared at port 8, but nothing answers there until a model row.
-            useRegistry(meterRegistry(8));
+            useRegistry(RegistryText::meterAtPort(8));
             m_window = std::make_unique<frmMdiMain>();
             QVERIFY(m_window->MDIForm_Load());
         }

@@ -1,43 +1,16 @@
 #include "link/modMain.h"
 #include "link/modSettings.h"
 #include "platform/registry/LivePorts.h"
+#include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QStandardPaths>
 #include <QtTest>
 
-namespace {
-
-const QByteArray kDeviceKey =
-    "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_04d8&Pid_000a";
-const QByteArray kDword132 = "dword:00000084";
-
-// One device instance of the meter's USB chip in registry-export text.
-QByteArray instance(const QByteArray &name, const QByteArray &capabilities,
-                    const QByteArray &friendlyName)
-{
-    QByteArray text = "[" + kDeviceKey + "\\" + name + "]\n";
-    if (!capabilities.isEmpty())
-        text += "\"Capabilities\"=" + capabilities + "\n";
-    if (!friendlyName.isEmpty())
-        text += "\"FriendlyName\"=\"" + friendlyName + "\"\n";
-    return text + "\n";
-}
-
-QByteArray serialComm(const QByteArray &port)
-{
-    return "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\n"
-           "\"\\\\Device\\\\Serial0\"=\"COM1\"\n"
-           "\"\\\\Device\\\\USBSER000\"=\"" +
-           port + "\"\n\n";
-}
-
-QByteArray registry(const QByteArray &body)
-{
-    return "Windows Registry Editor Version 5.00\n\n" + body;
-}
-
-} // namespace
+using RegistryText::instance;
+using RegistryText::kDword132;
+using RegistryText::registry;
+using RegistryText::serialComm;
 
 class TestPortDiscovery : public QObject
 {

@@ -3,6 +3,7 @@
 #include "skinkey/PropertyBag.h"
 #include "skinkey/SkinKey.h"
 #include "skinkey/SkinKeyFactory.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <QLabel>
 #include <QLibrary>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <optional>
 
 namespace
 {
@@ -235,6 +237,7 @@ class TestSkinKey : public QObject
   private:
     QTemporaryDir m_dir;
     QString m_pictureFile;
+    std::optional<ScopedEnv> m_registry; // the case's own registry file
 };
 
 void TestSkinKey::initTestCase()
@@ -249,11 +252,12 @@ void TestSkinKey::init()
     // Every case starts with an empty registry of its own.
     const QString file = m_dir.filePath(QStringLiteral("%1.reg").arg(QTest::currentTestFunction()));
     QFile::remove(file);
-    qputenv("VK510_REGISTRY", file.toUtf8());
+    m_registry.emplace("VK510_REGISTRY", file.toUtf8());
 }
 
 void TestSkinKey::cleanup()
 {
+    m_registry.reset();
     QVERIFY(!QWidget::mouseGrabber()); // the capture never grabs the whole screen
 }
 
@@ -402,7 +406,7 @@ void TestSkinKey::registryNotWritable()
     // A folder where the registry file should be cannot be written as a file.
     const QString folder = m_dir.filePath(QStringLiteral("folder.reg"));
     QVERIFY(QDir().mkpath(folder));
-    qputenv("VK510_REGISTRY", folder.toUtf8());
+    const ScopedEnv registry("VK510_REGISTRY", folder.toUtf8());
     Server server;
     QVERIFY(server.load());
     QCOMPARE(server.registerServer(), SELFREG_E_CLASS);

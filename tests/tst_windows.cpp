@@ -10,6 +10,7 @@
 #include "main/frmAbout.h"
 #include "main/frmLogProcess.h"
 #include "main/frmSplash.h"
+#include "tests/support/TempProgramFolder.h"
 
 namespace {
 
@@ -236,11 +237,9 @@ void TestWindows::aboutShowsVersionNoticeAndAddress()
 void TestWindows::aboutHelpPageInProgramFolder()
 {
     // The program folder is the one VK510_PROGRAM_DIR names, not the test's own folder.
-    QTemporaryDir folder;
+    const TempProgramFolder folder;
     QVERIFY(folder.isValid());
-    qputenv("VK510_PROGRAM_DIR", QFile::encodeName(folder.path()));
     const QUrl url(LabelText(frmAbout(), "lblURL"));
-    qunsetenv("VK510_PROGRAM_DIR");
     if (!url.isLocalFile())
         QSKIP("this build's help address is a web address");
     QVERIFY2(url.toLocalFile().startsWith(folder.path() + QLatin1Char('/')),
