@@ -86,6 +86,22 @@ class frmMdiMain : public QMainWindow
     /// The meter link; nullptr before MDIForm_Load and after MDIForm_Unload.
     clsComm *commManager() const { return CommManager.get(); }
 
+    // Public routines of the groups below, each group in its own source file.
+
+    // data files (frmMdiMain_Files.cpp)
+    bool ConfirmSave();
+    bool CheckFileFormat();
+
+    // graph window link (frmMdiMain_Views.cpp)
+    void CheckTableForm();
+
+    // commands (frmMdiMain_Commands.cpp)
+    void ShowTableForm(const QString &channel);
+
+    // virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
+
+    // end of the public routines of the groups
+
   Q_SIGNALS:
     void ModelChange(qint16 nModel);
     void DataArrive(qint32 nIndex);
@@ -115,8 +131,6 @@ class frmMdiMain : public QMainWindow
     void InitDataGrid();
     void AddDataRow();
     void UpdateStatistics();
-    void CommManager_Updated() {}
-    void commManager_LogInfoUpdated(int, const QByteArray &, bool) {}
 
     void ForwardTxLamp(qint16 state) { SetTxLamp(state); }
     void ForwardRxLamp(qint16 state) { SetRxLamp(state); }
@@ -126,41 +140,61 @@ class frmMdiMain : public QMainWindow
     void tlbMenu_ButtonClick(const QAction *button);
     void tlbRun_ButtonClick(const QAction *button);
     void runButtonCommand(const QAction *button);
+    void mnuInit_Click() { Init_StartForm(); }
+
+    // Each group of routines below is defined in its own source file, named in the group's
+    // heading; a group keeps its own members here.
+
+    // ------------------------------------------------ link supervision (frmMdiMain_Supervision.cpp)
+    void CommManager_Updated();
+    void CheckCommState();
+
+    // ------------------------------------------------ runs (frmMdiMain_Runs.cpp)
+    void mnuRunStart_Click();
+    void mnuRunStop_Click();
+    void mnuRunLogStart_Click();
+    void mnuRunLogStop_Click();
+    void commManager_LogInfoUpdated(int idx, const QByteArray &rData, bool stoped);
+
+    // ------------------------------------------------ data files (frmMdiMain_Files.cpp)
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFilePrinterSetup_Click();
+    void mnuFilePrint_Click();
     bool MDIForm_QueryUnload();
 
-    // Command handlers.
-    void mnuFileNew_Click() {}
-    void mnuFileOpen_Click() {}
-    void mnuFileSave_Click() {}
-    void mnuFileSaveAs_Click() {}
-    void mnuFilePrinterSetup_Click() {}
-    void mnuFilePrint_Click() {}
-    void mnuFileExit_Click() {}
-    void mnuRunStart_Click() {}
-    void mnuRunStop_Click() {}
-    void mnuRunLogStart_Click() {}
-    void mnuRunLogStop_Click() {}
-    void mnuInit_Click() { Init_StartForm(); }
-    void mnuViewT1_Click() {}
-    void mnuViewT2_Click() {}
-    void mnuViewT3_Click() {}
-    void mnuViewT4_Click() {}
-    void mnuViewT1mT2_Click() {}
-    void mnuViewT1mT3_Click() {}
-    void mnuViewT1mT4_Click() {}
-    void mnuViewDataInfo_Click() {}
-    void mnuViewGraph_Click() {}
-    void mnuViewSet_Click() {}
-    void mnuSetupOption_Click() {}
-    void mnuSetupInterval_Click() {}
-    void mnuSetupUnit_Click() {}
-    void mnuSetupComm_Click() {}
-    void mnuWindowCascade_Click() {}
-    void mnuWindowTileInRows_Click() {}
-    void mnuWindowTileInColumns_Click() {}
-    void mnuWindowArrangeIcons_Click() {}
-    void mnuHelpIndex_Click() {}
-    void mnuHelpAbout_Click() {}
+    // ------------------------------------------------ graph window link (frmMdiMain_Views.cpp)
+
+    // ------------------------------------------------ commands (frmMdiMain_Commands.cpp)
+    void mnuFileNew_Click();
+    void mnuFileExit_Click();
+    void mnuViewT1_Click();
+    void mnuViewT2_Click();
+    void mnuViewT3_Click();
+    void mnuViewT4_Click();
+    void mnuViewT1mT2_Click();
+    void mnuViewT1mT3_Click();
+    void mnuViewT1mT4_Click();
+    void mnuViewDataInfo_Click();
+    void mnuViewGraph_Click();
+    void mnuWindowCascade_Click();
+    void mnuWindowTileInRows_Click();
+    void mnuWindowTileInColumns_Click();
+    void mnuWindowArrangeIcons_Click();
+    void mnuHelpIndex_Click();
+    void mnuHelpAbout_Click();
+
+    // ------------------------------------------------ setup commands (frmMdiMain_Setup.cpp)
+    void mnuSetupOption_Click();
+    void mnuSetupInterval_Click();
+    void mnuSetupUnit_Click();
+    void mnuSetupComm_Click();
+
+    // ------------------------------------------------ virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
+    void mnuViewSet_Click();
+
+    // ------------------------------------------------ end of the groups
 
     QMdiArea *m_mdi = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;

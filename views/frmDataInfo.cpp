@@ -1,0 +1,3 @@
+#include "views/frmDataInfo.h"
+
+frmDataInfo::frmDataInfo(QWidget *parent) : QDialog(parent) {}
