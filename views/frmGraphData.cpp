@@ -1,16 +1,181 @@
+// frmGraphData: the window's frame, its life and the main window's data events.
 #include "views/frmGraphData.h"
+
+#include "link/modZtComm.h"
+#include "main/Twips.h"
+#include "main/frmLogProcess.h"
+#include "main/frmMdiMain.h"
+#include "views/GraphChart.h"
+#include "views/GraphCursorTool.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+using Twips::Px;
 
 namespace
 {
-frmGraphData *gGraph = nullptr;
+
+QPointer<frmGraphData> gGraph;
+
+// Design lengths in twips.
+constexpr int ClientWidth = 11745, ClientHeight = 5715;
+constexpr int ToolbarHeight = 420;
+constexpr int LegendWidth = 1230;
+constexpr int ChartGap = 150; // between the chart and the window's outer right edge
+
+struct ButtonSpec {
+    const char *tip; // also the key its click is dispatched on; nullptr for a separator
+    const char *picture;
+    bool check;
+};
+
+const ButtonSpec kButtons[12] = {
+    {"Zoom In", "zoomin", false},        {"Zoom Out", "zoomout", false},
+    {"Zoom Rect", "zoomrect", true},     {"Pan", "pan", true},
+    {nullptr, nullptr, false},           {"Cursor", "cursor", true},
+    {"Cursor Free", "cursorfree", true}, {nullptr, nullptr, false},
+    {"Autoscale", "autoscale", false},   {nullptr, nullptr, false},
+    {"CopytoClipboard", "copy", false},  {"Print", "print", false},
+};
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int left, int width,
+                  int height)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(Px(left), 0, Px(width), height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
 }
 
-frmGraphData::frmGraphData(QWidget *parent) : QWidget(parent) {}
+} // namespace
+
+frmGraphData::frmGraphData(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmGraphData"));
+    setWindowTitle(QStringLiteral("Graph"));
+    resize(Px(ClientWidth), Px(ClientHeight));
+    BuildToolbar();
+    grpData = new GraphChart(this);
+    grpData->setObjectName(QStringLiteral("grpData"));
+    lstLegend = new QListWidget(this);
+    lstLegend->setObjectName(QStringLiteral("lstLegend"));
+    lstLegend->setSelectionMode(QAbstractItemView::NoSelection);
+    lstLegend->setFocusPolicy(Qt::NoFocus);
+    BuildPanels();
+
+    connect(grpData, &GraphChart::AllowScroll, this, &frmGraphData::BlockNegativeScroll);
+    connect(grpData, &GraphChart::ClickBackground, this, &frmGraphData::PickSeriesNearClick);
+    connect(grpData, &GraphChart::ClickSeries, this, &frmGraphData::BindCursorToSeries);
+    connect(grpData->Cursor(), &GraphCursorTool::Change, this,
+            [this](int x, int y, double xValue, double yValue, int series, int point) {
+                ShowCursorReadout(0, x, y, xValue, yValue, series, point);
+            });
+    Form_Load();
+}
+
+frmGraphData::~frmGraphData()
+{
+    Form_Unload();
+    if (gGraph == this)
+        gGraph = nullptr;
+}
+
+void frmGraphData::BuildToolbar()
+{
+    tlbMenu = new QToolBar(this);
+    tlbMenu->setObjectName(QStringLiteral("tlbMenu"));
+    tlbMenu->setIconSize(QSize(16, 16));
+    tlbMenu->setMovable(false);
+    for (const ButtonSpec &spec : kButtons) {
+        if (!spec.tip) {
+            m_buttons.append(tlbMenu->addSeparator());
+            continue;
+        }
+        QAction *button = tlbMenu->addAction(
+            QIcon(QStringLiteral(":/graph/%1.svg").arg(QLatin1String(spec.picture))), QString());
+        button->setToolTip(QLatin1String(spec.tip));
+        button->setCheckable(spec.check);
+        // Only a click runs the handler; pressing or releasing a button from code does not.
+        connect(button, &QAction::triggered, this,
+                [this, button]() { tlbMenu_ButtonClick(button); });
+        m_buttons.append(button);
+    }
+}
+
+void frmGraphData::BuildPanels()
+{
+    // Both panels sit on the toolbar, after its buttons.
+    Picture1 = new QWidget(tlbMenu);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->resize(Px(1635), Px(285));
+    picCursor = new QWidget(tlbMenu);
+    picCursor->setObjectName(QStringLiteral("picCursor"));
+    picCursor->resize(Px(6525), Px(255));
+
+    Label1.resize(4);
+    const int pictureHeight = Picture1->height();
+    Label1[2] =
+        MakeLabel(Picture1, "Label1_2", QStringLiteral("Interval:"), 150, 720, pictureHeight);
+    lblInterval =
+        MakeLabel(Picture1, "lblInterval", QStringLiteral("00:00:00"), 870, 915, pictureHeight);
+
+    const int cursorHeight = picCursor->height();
+    Label1[3] = MakeLabel(picCursor, "Label1_3", QStringLiteral("Cursor"), 45, 660, cursorHeight);
+    QFont bold = Label1[3]->font();
+    bold.setBold(true);
+    Label1[3]->setFont(bold);
+    lblPlotName = MakeLabel(picCursor, "lblPlotName", QString(), 825, 675, cursorHeight);
+    Label1[1] = MakeLabel(picCursor, "Label1_1", QStringLiteral("Time:"), 1620, 600, cursorHeight);
+    lblTime = MakeLabel(picCursor, "lblTime", QStringLiteral("00:00:00"), 2220, 1785, cursorHeight);
+    Label1[0] = MakeLabel(picCursor, "Label1_0", QStringLiteral("Temp:"), 4005, 630, cursorHeight);
+    // Wide enough for a value with its unit and over-range mark, "1,234.5 ˚C (-OFL)".
+    lblValue = MakeLabel(picCursor, "lblValue", QString(), 4635, 6525 - 4635, cursorHeight);
+    // The read-out appears with the first cursor mode.
+    picCursor->hide();
+}
+
+void frmGraphData::PlacePanels()
+{
+    // At their design places, moved right if this style draws wider buttons.
+    int buttonsEnd = 0;
+    if (QWidget *last = tlbMenu->widgetForAction(m_buttons.constLast()))
+        buttonsEnd = last->geometry().right() + 4;
+    const int pictureLeft = std::max(Px(3510), buttonsEnd);
+    const int cursorLeft = pictureLeft + Px(5190 - 3510);
+    Picture1->move(pictureLeft, (tlbMenu->height() - Picture1->height()) / 2);
+    picCursor->move(cursorLeft, (tlbMenu->height() - picCursor->height()) / 2);
+}
+
+QMdiSubWindow *frmGraphData::SubWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+// ---------------------------------------------------------------- life
 
 frmGraphData *frmGraphData::instance()
 {
-    if (!gGraph)
-        gGraph = new frmGraphData;
+    if (gGraph)
+        return gGraph;
+    gGraph = new frmGraphData;
+    frmMdiMain *main = frmMdiMain::instance();
+    if (main && main->mdiArea()) {
+        // A child window of the main window from the start, hidden until shown.
+        QMdiSubWindow *sub = main->mdiArea()->addSubWindow(gGraph);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->resize(sub->sizeHint());
+        sub->hide();
+    }
     return gGraph;
 }
 
@@ -21,13 +186,177 @@ frmGraphData *frmGraphData::loaded()
 
 void frmGraphData::unload()
 {
-    delete gGraph;
+    frmGraphData *window = gGraph;
+    if (!window)
+        return;
     gGraph = nullptr;
+    window->Form_Unload();
+    QWidget *outer = window->SubWindow() ? static_cast<QWidget *>(window->SubWindow()) : window;
+    if (window->m_yielding > 0) {
+        // Unloaded from inside one of its own waits: it goes once that wait has returned.
+        outer->hide();
+        outer->deleteLater();
+    } else {
+        delete outer;
+    }
 }
 
-void frmGraphData::Show() {}
-
-QColor frmGraphData::SeriesColor(const QString &) const
+void frmGraphData::Show()
 {
-    return QColor(255, 0, 0);
+    frmMdiMain *main = frmMdiMain::instance();
+    QMdiSubWindow *sub = SubWindow();
+    if (!sub && main && main->mdiArea()) {
+        sub = main->mdiArea()->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->resize(sub->sizeHint());
+    }
+    show();
+    if (sub) {
+        sub->show();
+        sub->raise();
+        main->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        raise();
+        activateWindow();
+    }
+}
+
+QColor frmGraphData::SeriesColor(const QString &title) const
+{
+    const int index = SeriesIndexOf(title);
+    const QCPGraph *series = grpData->graph(index >= 0 ? index : 0);
+    return series ? series->pen().color() : QColor(255, 0, 0);
+}
+
+void frmGraphData::Form_Load()
+{
+    msPointTimes = QStringList{QString()};
+    RecordDesk = frmMdiMain::instance();
+    if (RecordDesk) {
+        // Direct, so each handler runs inside the routine that raises the event.
+        connect(RecordDesk, &frmMdiMain::ModelChange, this, &frmGraphData::RecordDesk_ModelChange,
+                Qt::DirectConnection);
+        connect(RecordDesk, &frmMdiMain::DataArrive, this, &frmGraphData::RecordDesk_DataArrive,
+                Qt::DirectConnection);
+        connect(RecordDesk, &frmMdiMain::FileDataArrive, this,
+                &frmGraphData::RecordDesk_FileDataArrive, Qt::DirectConnection);
+        connect(RecordDesk, &frmMdiMain::LogDataArrive, this,
+                &frmGraphData::RecordDesk_LogDataArrive, Qt::DirectConnection);
+        connect(RecordDesk, &frmMdiMain::TestStart, this, &frmGraphData::RecordDesk_TestStart,
+                Qt::DirectConnection);
+        connect(RecordDesk, &frmMdiMain::TestStop, this, &frmGraphData::RecordDesk_TestStop,
+                Qt::DirectConnection);
+    }
+    ResetGraph();
+    InitToolbar();
+    grpData->setBackground(QApplication::palette().color(QPalette::Button));
+    // Recorded data go on live from the next sample; downloaded or opened data are drawn now.
+    if (!IsData() && (IsLogData() || IsFileOpen()))
+        LoadGraphFromGrid();
+    const bool realTime = RecordDesk && RecordDesk->mnMode == dmRealTime;
+    Label1[2]->setVisible(realTime);
+    lblInterval->setVisible(realTime);
+}
+
+void frmGraphData::Form_Unload()
+{
+    if (RecordDesk)
+        RecordDesk->disconnect(this);
+    RecordDesk = nullptr;
+}
+
+void frmGraphData::closeEvent(QCloseEvent *event)
+{
+    // Closing by the user only hides the window: it keeps following the data.
+    event->ignore();
+    if (QMdiSubWindow *sub = SubWindow())
+        sub->hide();
+    else
+        hide();
+}
+
+QSize frmGraphData::sizeHint() const
+{
+    return QSize(Px(ClientWidth), Px(ClientHeight));
+}
+
+void frmGraphData::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmGraphData::Form_Resize()
+{
+    const int top = Px(ToolbarHeight);
+    const int below = std::max(1, height() - top); // a chart of no height cannot paint
+    tlbMenu->setGeometry(0, 0, width(), top);
+    PlacePanels();
+    lstLegend->setGeometry(width() - Px(LegendWidth), top, Px(LegendWidth), below);
+    // The chart is as wide as the window's outer width less the legend and a gap; a window
+    // too narrow for that keeps the chart's last width.
+    const int outer = SubWindow() ? SubWindow()->width() : frameGeometry().width();
+    const int chartWidth = outer - Px(LegendWidth) - Px(ChartGap);
+    grpData->setGeometry(0, top, chartWidth > 0 ? chartWidth : grpData->width(), below);
+}
+
+bool frmGraphData::IsData() const
+{
+    return RecordDesk && RecordDesk->IsData();
+}
+
+bool frmGraphData::IsLogData() const
+{
+    return RecordDesk && RecordDesk->IsLogData();
+}
+
+bool frmGraphData::IsFileOpen() const
+{
+    return RecordDesk && RecordDesk->IsFileOpen();
+}
+
+qint16 frmGraphData::CurrentModel() const
+{
+    return RecordDesk ? RecordDesk->Model() : RawData.Model;
+}
+
+// ---------------------------------------------------------------- events of the main window
+
+void frmGraphData::RecordDesk_ModelChange(qint16)
+{
+    ResetGraph();
+}
+
+void frmGraphData::RecordDesk_DataArrive(qint32 nIndex)
+{
+    if (AddRealTimePoint(nIndex))
+        AutoScaleGraph();
+}
+
+void frmGraphData::RecordDesk_FileDataArrive(qint32)
+{
+    ResetGraph();
+    LoadGraphFromGrid();
+    AutoScaleGraph();
+    frmLogProcess::Unload();
+}
+
+void frmGraphData::RecordDesk_LogDataArrive(qint32 nIndex)
+{
+    if (nIndex != -1)
+        return;
+    LoadGraphFromGrid();
+    AutoScaleGraph();
+}
+
+void frmGraphData::RecordDesk_TestStart()
+{
+    ResetGraph();
+    SetCopyEnabled(1);
+    msPointTimes = QStringList{QString()};
+}
+
+void frmGraphData::RecordDesk_TestStop()
+{
+    SetCopyEnabled(0);
 }
