@@ -138,10 +138,30 @@ void frmGraphData::BuildPanels()
     Label1[1] = MakeLabel(picCursor, "Label1_1", QStringLiteral("Time:"), 1620, 600, cursorHeight);
     lblTime = MakeLabel(picCursor, "lblTime", QStringLiteral("00:00:00"), 2220, 1785, cursorHeight);
     Label1[0] = MakeLabel(picCursor, "Label1_0", QStringLiteral("Temp:"), 4005, 630, cursorHeight);
-    // Wide enough for a value with its unit and over-range mark, "1,234.5 ˚C (-OFL)".
-    lblValue = MakeLabel(picCursor, "lblValue", QString(), 4635, 6525 - 4635, cursorHeight);
+    lblValue = MakeLabel(picCursor, "lblValue", QString(), 4635, 960, cursorHeight);
+    LayoutReadout();
     // The read-out appears with the first cursor mode.
     picCursor->hide();
+}
+
+void frmGraphData::LayoutReadout()
+{
+    // The design places, each pushed right when the one before holds a longer text than
+    // the design allowed for ("2026/01/02 03:04:05", "1,234.5 ˚C (-OFL)").
+    const struct {
+        QLabel *label;
+        int left;
+        int width;
+    } places[] = {{Label1[3], 45, 660},  {lblPlotName, 825, 675}, {Label1[1], 1620, 600},
+                  {lblTime, 2220, 1785}, {Label1[0], 4005, 630},  {lblValue, 4635, 960}};
+    int right = 0;
+    for (const auto &place : places) {
+        const int left = std::max(Px(place.left), right > 0 ? right + 4 : 0);
+        const int width = std::max(Px(place.width), place.label->sizeHint().width());
+        place.label->setGeometry(left, 0, width, picCursor->height());
+        right = left + width;
+    }
+    picCursor->resize(std::max(Px(6525), right), picCursor->height());
 }
 
 void frmGraphData::PlacePanels()

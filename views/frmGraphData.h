@@ -56,6 +56,7 @@ class frmGraphData : public QWidget
     void BuildToolbar();
     void BuildPanels();
     void PlacePanels();
+    void LayoutReadout();
     QMdiSubWindow *SubWindow() const;
     void Form_Load();
     void Form_Unload();

@@ -70,12 +70,14 @@ void frmGraphData::CursorButton(bool pressed)
         picCursor->hide();
         return;
     }
+    // A cursor not inside the part of the chart in view comes to its middle, where it
+    // can be seen and grabbed.
+    const QCPRange bottom = grpData->xAxis->range();
+    const bool inView = cursor->XValue() > bottom.lower && cursor->XValue() < bottom.upper;
     cursor->SetFollowMouse(false);
     cursor->SetSnap(true);
     FollowCursorSeries();
-    // A cursor outside the part of the chart in view comes to its middle.
-    const QCPRange bottom = grpData->xAxis->range();
-    if (!bottom.contains(cursor->XValue()))
+    if (!inView)
         cursor->SetXValue(bottom.center());
     cursor->SetActive(true);
     Button(7)->setChecked(false);
@@ -91,7 +93,11 @@ void frmGraphData::FollowCursorSeries()
     // channels: the cursor then follows the first line.
     if (!grpData->Series(mnCursorSeries))
         mnCursorSeries = 0;
-    grpData->Cursor()->SetSeries(grpData->Series(mnCursorSeries));
+    FastLineSeries *line = grpData->Series(mnCursorSeries);
+    grpData->Cursor()->SetSeries(line);
+    if (line)
+        lblPlotName->setText(line->name());
+    LayoutReadout();
 }
 
 void frmGraphData::CursorFreeButton(bool pressed)
@@ -172,6 +178,7 @@ void frmGraphData::ShowCursorReadout(int, int, int, double xValue, double yValue
             value += QStringLiteral(" (-OFL)");
     }
     lblValue->setText(value);
+    LayoutReadout();
 }
 
 void frmGraphData::CopyGraph()
