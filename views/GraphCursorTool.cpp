@@ -107,5 +107,8 @@ void GraphCursorTool::Redraw()
     m_horizontal->point2->setCoords(1, m_y);
     m_vertical->setVisible(m_active);
     m_horizontal->setVisible(m_active);
-    m_layer->replot();
+    if (m_chart->isVisible())
+        m_layer->replot();
+    else
+        m_chart->replot(QCustomPlot::rpQueuedReplot); // its layer may not be set up yet
 }

@@ -47,12 +47,10 @@ const ButtonSpec kButtons[12] = {
     {"CopytoClipboard", "copy", false},  {"Print", "print", false},
 };
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int left, int width,
-                  int height)
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(Px(left), 0, Px(width), height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
@@ -123,22 +121,17 @@ void frmGraphData::BuildPanels()
     picCursor->resize(Px(6525), Px(255));
 
     Label1.resize(4);
-    const int pictureHeight = Picture1->height();
-    Label1[2] =
-        MakeLabel(Picture1, "Label1_2", QStringLiteral("Interval:"), 150, 720, pictureHeight);
-    lblInterval =
-        MakeLabel(Picture1, "lblInterval", QStringLiteral("00:00:00"), 870, 915, pictureHeight);
-
-    const int cursorHeight = picCursor->height();
-    Label1[3] = MakeLabel(picCursor, "Label1_3", QStringLiteral("Cursor"), 45, 660, cursorHeight);
+    Label1[2] = MakeLabel(Picture1, "Label1_2", QStringLiteral("Interval:"));
+    lblInterval = MakeLabel(Picture1, "lblInterval", QStringLiteral("00:00:00"));
+    Label1[3] = MakeLabel(picCursor, "Label1_3", QStringLiteral("Cursor"));
     QFont bold = Label1[3]->font();
     bold.setBold(true);
     Label1[3]->setFont(bold);
-    lblPlotName = MakeLabel(picCursor, "lblPlotName", QString(), 825, 675, cursorHeight);
-    Label1[1] = MakeLabel(picCursor, "Label1_1", QStringLiteral("Time:"), 1620, 600, cursorHeight);
-    lblTime = MakeLabel(picCursor, "lblTime", QStringLiteral("00:00:00"), 2220, 1785, cursorHeight);
-    Label1[0] = MakeLabel(picCursor, "Label1_0", QStringLiteral("Temp:"), 4005, 630, cursorHeight);
-    lblValue = MakeLabel(picCursor, "lblValue", QString(), 4635, 960, cursorHeight);
+    lblPlotName = MakeLabel(picCursor, "lblPlotName", QString());
+    Label1[1] = MakeLabel(picCursor, "Label1_1", QStringLiteral("Time:"));
+    lblTime = MakeLabel(picCursor, "lblTime", QStringLiteral("00:00:00"));
+    Label1[0] = MakeLabel(picCursor, "Label1_0", QStringLiteral("Temp:"));
+    lblValue = MakeLabel(picCursor, "lblValue", QString());
     LayoutReadout();
     // The read-out appears with the first cursor mode.
     picCursor->hide();
@@ -146,34 +139,43 @@ void frmGraphData::BuildPanels()
 
 void frmGraphData::LayoutReadout()
 {
-    // The design places, each pushed right when the one before holds a longer text than
-    // the design allowed for ("2026/01/02 03:04:05", "1,234.5 ˚C (-OFL)").
-    const struct {
-        QLabel *label;
-        int left;
-        int width;
-    } places[] = {{Label1[3], 45, 660},  {lblPlotName, 825, 675}, {Label1[1], 1620, 600},
-                  {lblTime, 2220, 1785}, {Label1[0], 4005, 630},  {lblValue, 4635, 960}};
-    int right = 0;
-    for (const auto &place : places) {
-        const int left = std::max(Px(place.left), right > 0 ? right + 4 : 0);
-        const int width = std::max(Px(place.width), place.label->sizeHint().width());
-        place.label->setGeometry(left, 0, width, picCursor->height());
-        right = left + width;
-    }
-    picCursor->resize(std::max(Px(6525), right), picCursor->height());
+    PackLabels(picCursor,
+               {{Label1[3], 45, 660},
+                {lblPlotName, 825, 675},
+                {Label1[1], 1620, 600},
+                {lblTime, 2220, 1785},
+                {Label1[0], 4005, 630},
+                {lblValue, 4635, 960}},
+               6525);
+    PlacePanels();
 }
 
 void frmGraphData::PlacePanels()
 {
-    // At their design places, moved right if this style draws wider buttons.
-    int buttonsEnd = 0;
-    if (QWidget *last = tlbMenu->widgetForAction(m_buttons.constLast()))
-        buttonsEnd = last->geometry().right() + 4;
+    // At their design places on the toolbar, moved right where this style draws wider
+    // buttons or the interval is longer than designed.
+    PackLabels(Picture1, {{Label1[2], 150, 720}, {lblInterval, 870, 915}}, 1635);
+    const int buttonsEnd = tlbMenu->sizeHint().width() + 4;
     const int pictureLeft = std::max(Px(3510), buttonsEnd);
-    const int cursorLeft = pictureLeft + Px(5190 - 3510);
+    const int cursorLeft =
+        std::max(pictureLeft + Px(5190 - 3510), pictureLeft + Picture1->width() + 4);
     Picture1->move(pictureLeft, (tlbMenu->height() - Picture1->height()) / 2);
     picCursor->move(cursorLeft, (tlbMenu->height() - picCursor->height()) / 2);
+}
+
+void frmGraphData::PackLabels(QWidget *panel, std::initializer_list<LabelPlace> places,
+                              int designWidth)
+{
+    // Each label at its design place (twips), pushed right when the one before holds a
+    // longer text than the design allowed for ("2026/01/02 03:04:05", "1,234.5 ˚C (-OFL)").
+    int right = 0;
+    for (const LabelPlace &place : places) {
+        const int left = std::max(Px(place.left), right > 0 ? right + 4 : 0);
+        const int width = std::max(Px(place.width), place.label->sizeHint().width());
+        place.label->setGeometry(left, 0, width, panel->height());
+        right = left + width;
+    }
+    panel->resize(std::max(Px(designWidth), right), panel->height());
 }
 
 QMdiSubWindow *frmGraphData::SubWindow() const

@@ -12,6 +12,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <initializer_list>
+
 class frmMdiMain;
 class FastLineSeries;
 class GraphChart;
@@ -55,6 +57,13 @@ class frmGraphData : public QWidget
     // ---------------------------------------------------- frame, life and events
     void BuildToolbar();
     void BuildPanels();
+    struct LabelPlace {
+        QLabel *label;
+        int left;  // twips
+        int width; // twips
+    };
+    static void PackLabels(QWidget *panel, std::initializer_list<LabelPlace> places,
+                           int designWidth);
     void PlacePanels();
     void LayoutReadout();
     QMdiSubWindow *SubWindow() const;

@@ -155,17 +155,14 @@ void frmGraphData::ResetGraph()
 
 void frmGraphData::ShowIntervalReadout()
 {
-    if (IsData()) {
+    const bool realTime = IsData();
+    if (realTime)
         lblInterval->setText(gInterval);
-        Label1[2]->show();
-        lblInterval->show();
-        return;
-    }
-    // An opened file names its own interval, which the print header then shows.
-    if (IsFileOpen())
+    else if (IsFileOpen()) // an opened file names its own interval, for the print header
         lblInterval->setText(RecordDesk->grdFile.TextMatrix(SheetIntervalRow, SheetDateCol));
-    Label1[2]->hide();
-    lblInterval->hide();
+    Label1[2]->setVisible(realTime);
+    lblInterval->setVisible(realTime);
+    PlacePanels();
 }
 
 void frmGraphData::AutoScaleGraph()
