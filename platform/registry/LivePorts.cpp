@@ -113,13 +113,12 @@ void graftLiveKeys(RegHive *hive)
     const int hklm = rootIndex(HKEY_LOCAL_MACHINE);
     // One key at a time: ensure() may move sibling keys.
     for (const QStringList &path : {liveUsbPath(), liveSerialCommPath()}) {
-        RegKey &k = hive->ensure(hklm, path);
-        k = RegKey{k.name, {}, {}, {}};
+        hive->ensure(hklm, path).clear();
     }
 
     QStringList comPorts;
     QSet<QString> taken;
-    RegKey device{QLatin1String(kDeviceKey), {}, {}, {}};
+    RegKey device{QString::fromLatin1(kDeviceKey)};
     for (const LivePort &port : currentPorts()) {
         if (port.vendorId != kMeterVendor || port.productId != kMeterProduct)
             continue;
@@ -128,18 +127,18 @@ void graftLiveKeys(RegHive *hive)
         if (n <= 0)
             continue;
         const QString com = QStringLiteral("COM%1").arg(n);
-        RegKey instance{instanceName(port, &taken), {}, {}, {}};
-        instance.values.push_back(dwordValue(QStringLiteral("Capabilities"), kCapabilities));
-        instance.values.push_back(textValue(QStringLiteral("FriendlyName"),
-                                            QStringLiteral("%1 (%2)").arg(kDriverName, com)));
-        device.subkeys.push_back(instance);
+        RegKey instance(instanceName(port, &taken));
+        instance.setValue(dwordValue(QStringLiteral("Capabilities"), kCapabilities));
+        instance.setValue(textValue(QStringLiteral("FriendlyName"),
+                                    QStringLiteral("%1 (%2)").arg(kDriverName, com)));
+        device.addChild(std::move(instance));
         comPorts << com;
     }
     if (comPorts.isEmpty())
         return;
-    hive->ensure(hklm, liveUsbPath()).subkeys.push_back(device);
+    hive->ensure(hklm, liveUsbPath()).addChild(std::move(device));
     hive->ensure(hklm, liveSerialCommPath())
-        .values.push_back(textValue(QLatin1String(kFirstUsbSerial), comPorts.first()));
+        .setValue(textValue(QLatin1String(kFirstUsbSerial), comPorts.first()));
 }
 
 } // namespace detail
