@@ -1,35 +1,55 @@
 #include "platform/IniFile.h"
 
+#include "platform/IniText.h"
+#include "platform/registry/SafeSave.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-// Narrow characters only: names and values pass through as UTF-8 bytes.
-#define SI_NO_CONVERSION
-// The template bodies are compiled here, the only user.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <QMutex>
 #include <cstring>
-#include <string>
+#include <memory>
 
-namespace {
+namespace
+{
 
 enum class Load { Missing, Loaded, Failed };
 
 // A file that exists but cannot be read must not be written over.
-Load loadIni(const char *fileName, CSimpleIniA *ini, QByteArray *text = nullptr)
+Load readFile(const QString &path, QByteArray *text)
 {
-    ini->SetUnicode(true);
-    ini->SetSpaces(false); // "key=value", as Windows writes it
-    const QFileInfo info(QString::fromUtf8(fileName));
+    text->clear();
+    const QFileInfo info(path);
     if (!info.exists())
         return Load::Missing;
-    QFile f(info.filePath());
+    QFile f(path);
     if (!info.isFile() || !f.open(QIODevice::ReadOnly))
         return Load::Failed;
-    const QByteArray data = f.readAll();
-    if (text)
-        *text = data;
-    return ini->LoadData(data.constData(), size_t(data.size())) < 0 ? Load::Failed : Load::Loaded;
+    *text = f.readAll();
+    return f.error() == QFileDevice::NoError ? Load::Loaded : Load::Failed;
+}
+
+// The file's lines as last read. A start-up reads a handful of keys from one file that
+// rarely changes between them: its text is read every time, but taken apart again only
+// when it differs.
+struct ParsedFile {
+    QMutex mutex;
+    QString path;
+    std::shared_ptr<const IniText> ini;
+};
+
+Load loadIni(const char *fileName, std::shared_ptr<const IniText> *ini)
+{
+    const QString path = QString::fromUtf8(fileName);
+    QByteArray text;
+    const Load result = readFile(path, &text);
+    static ParsedFile parsed;
+    QMutexLocker lock(&parsed.mutex);
+    if (!parsed.ini || parsed.path != path || parsed.ini->text() != text) {
+        parsed.ini = std::make_shared<const IniText>(text);
+        parsed.path = path;
+    }
+    *ini = parsed.ini;
+    return result;
 }
 
 // Bytes of text that fit into room bytes without splitting a UTF-8 sequence.
@@ -44,43 +64,6 @@ size_t fittingBytes(const char *text, size_t room)
     return n;
 }
 
-// SimpleIni keeps comments before sections and keys but drops those after the last key:
-// the file's closing block of comment lines, to be put back.
-std::string closingComments(const QByteArray &text)
-{
-    const QList<QByteArray> lines = text.split('\n');
-    int first = lines.size();
-    bool comment = false;
-    while (first > 0) {
-        const QByteArray t = lines.at(first - 1).trimmed();
-        if (!t.isEmpty() && !t.startsWith(';') && !t.startsWith('#'))
-            break;
-        comment = comment || !t.isEmpty();
-        --first;
-    }
-    if (!comment || first == 0) // a file of comments only keeps them as its file comment
-        return {};
-    QByteArray block;
-    for (int i = first; i < lines.size(); ++i) {
-        const QByteArray t = lines.at(i).trimmed();
-        if (!t.isEmpty())
-            block += t + '\n';
-    }
-    return block.toStdString();
-}
-
-// SimpleIni separates sections by two blank lines; one is the usual form.
-void collapseBlankLines(std::string *text)
-{
-    for (std::string::size_type at; (at = text->find("\n\n\n")) != std::string::npos;)
-        text->erase(at, 1);
-}
-
-bool oneLine(const char *s)
-{
-    return !s || (!std::strchr(s, '\n') && !std::strchr(s, '\r'));
-}
-
 } // namespace
 
 quint32 GetPrivateProfileStringA(const char *section, const char *key, const char *defaultValue,
@@ -88,14 +71,14 @@ quint32 GetPrivateProfileStringA(const char *section, const char *key, const cha
 {
     if (!buffer || size == 0)
         return 0;
-    const char *text = defaultValue ? defaultValue : "";
-    CSimpleIniA ini;
+    QByteArray text = defaultValue ? QByteArray(defaultValue) : QByteArray();
+    std::shared_ptr<const IniText> ini;
     if (section && key && fileName && loadIni(fileName, &ini) == Load::Loaded) {
-        if (const char *v = ini.GetValue(section, key, nullptr))
-            text = v;
+        if (const std::optional<QByteArray> v = ini->value(section, key))
+            text = *v;
     }
-    const size_t n = fittingBytes(text, size - 1);
-    std::memcpy(buffer, text, n);
+    const size_t n = fittingBytes(text.constData(), size - 1);
+    std::memcpy(buffer, text.constData(), n);
     buffer[n] = '\0';
     return quint32(n);
 }
@@ -103,26 +86,23 @@ quint32 GetPrivateProfileStringA(const char *section, const char *key, const cha
 bool WritePrivateProfileStringA(const char *section, const char *key, const char *value,
                                 const char *fileName)
 {
-    if (!section || !fileName || !oneLine(section) || !oneLine(key) || !oneLine(value) ||
-        std::strchr(section, ']') || (key && std::strchr(key, '=')))
+    if (!section || !fileName ||
+        !IniText::isWritable(section, key ? key : "k", value ? value : ""))
         return false;
-    CSimpleIniA ini;
-    QByteArray before;
-    if (loadIni(fileName, &ini, &before) == Load::Failed)
+    std::shared_ptr<const IniText> loaded;
+    if (loadIni(fileName, &loaded) == Load::Failed)
         return false;
+    IniText ini = *loaded;
     if (!key)
-        ini.Delete(section, nullptr);
+        ini.removeSection(section);
     else if (!value)
-        ini.Delete(section, key);
-    else if (ini.SetValue(section, key, value) < 0)
+        ini.removeKey(section, key);
+    else if (!ini.setValue(section, key, value))
         return false;
-
-    std::string text;
-    if (ini.Save(text, false) < 0)
-        return false;
-    text += closingComments(before);
-    collapseBlankLines(&text);
-    QSaveFile f(QString::fromUtf8(fileName));
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(text.data(), qint64(text.size())) == qint64(text.size()) && f.commit();
+    // A file that already holds the text is left alone: nothing can be lost by a write that
+    // is not needed, even on a full disk.
+    const QString path = QString::fromUtf8(fileName);
+    if (ini.text() == loaded->text() && (QFileInfo(path).isFile() || ini.text().isEmpty()))
+        return true;
+    return SafeSave::replaceFile(path, ini.text()) == SafeSave::Saved;
 }
