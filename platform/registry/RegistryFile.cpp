@@ -169,6 +169,12 @@ QString formatDword(const QByteArray &data)
     return QStringLiteral("dword:%1").arg(v, 8, 16, QLatin1Char('0'));
 }
 
+// A line of the file without its line end.
+QString lineText(const QByteArray &raw)
+{
+    return QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+}
+
 void addLine(QByteArray *out, const QString &line)
 {
     *out += line.toUtf8();
@@ -213,6 +219,11 @@ void formatUnread(const std::vector<UnreadLines> &blocks, QByteArray *out)
     for (const UnreadLines &b : blocks) {
         *out += b.lines;
         *out += '\n';
+        // Lines ending in a backslash would take the next line as their continuation; a
+        // blank line keeps them apart, as it did where blank lines were dropped.
+        const QByteArray last = b.lines.mid(b.lines.lastIndexOf('\n') + 1);
+        if (lineText(last).trimmed().endsWith(QLatin1Char('\\')))
+            *out += '\n';
     }
 }
 
@@ -244,12 +255,6 @@ bool isCleanUtf8(const QByteArray &bytes, QString *text)
 {
     *text = QString::fromUtf8(bytes);
     return text->toUtf8() == bytes;
-}
-
-// A line of the file without its line end.
-QString lineText(const QByteArray &raw)
-{
-    return QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
 }
 
 // Whether raw line i continues the value line before it: a hex value wraps onto lines
