@@ -47,19 +47,6 @@ QList<LivePort> systemPorts()
     return ports;
 }
 
-QList<LivePort> currentPorts()
-{
-    Listing &l = listing();
-    QMutexLocker lock(&l.mutex);
-    if (l.testPorts)
-        return *l.testPorts;
-    if (!l.age.isValid() || l.age.elapsed() > kListingLifeMs) {
-        l.cached = systemPorts();
-        l.age.start();
-    }
-    return l.cached;
-}
-
 detail::RegValue textValue(const QString &name, const QString &text)
 {
     return {name, REG_SZ, text.toUtf8()};
@@ -97,6 +84,19 @@ void clearLivePortsForTest()
 
 namespace detail {
 
+QList<LivePort> currentPorts()
+{
+    Listing &l = listing();
+    QMutexLocker lock(&l.mutex);
+    if (l.testPorts)
+        return *l.testPorts;
+    if (!l.age.isValid() || l.age.elapsed() > kListingLifeMs) {
+        l.cached = systemPorts();
+        l.age.start();
+    }
+    return l.cached;
+}
+
 QStringList liveUsbPath()
 {
     return {QStringLiteral("SYSTEM"), QStringLiteral("CurrentControlSet"), QStringLiteral("Enum"),
@@ -108,7 +108,7 @@ QStringList liveSerialCommPath()
     return {QStringLiteral("HARDWARE"), QStringLiteral("DEVICEMAP"), QStringLiteral("SERIALCOMM")};
 }
 
-void graftLiveKeys(RegHive *hive)
+void graftLiveKeys(RegHive *hive, const QList<LivePort> &ports)
 {
     const int hklm = rootIndex(HKEY_LOCAL_MACHINE);
     // One key at a time: ensure() may move sibling keys.
@@ -119,7 +119,7 @@ void graftLiveKeys(RegHive *hive)
     QStringList comPorts;
     QSet<QString> taken;
     RegKey device{QString::fromLatin1(kDeviceKey)};
-    for (const LivePort &port : currentPorts()) {
+    for (const LivePort &port : ports) {
         if (port.vendorId != kMeterVendor || port.productId != kMeterProduct)
             continue;
         // Without a port number the program could not open the device anyway.

@@ -133,16 +133,37 @@ LONG loadFile(const QString &path, std::shared_ptr<const RegHive> *hive,
     return rc;
 }
 
-// What the calls read: the file, with the live keys in place when no file is named.
+// The file's keys with the live keys grafted in, as last made.
+struct LiveView {
+    QMutex mutex;
+    std::shared_ptr<const RegHive> file;
+    QList<LivePort> ports;
+    QString mapping;
+    std::shared_ptr<const RegHive> view;
+};
+
+// What the calls read: the file, with the live keys in place when no file is named. The
+// view is made again only when the file, the devices or the port mapping changed, so a
+// large file is not copied for every call of a port search.
 std::shared_ptr<const RegHive> readView()
 {
     std::shared_ptr<const RegHive> file;
     loadFile(backingFile(), &file);
     if (!liveMode())
         return file;
-    auto view = std::make_shared<RegHive>(*file);
-    detail::graftLiveKeys(view.get());
-    return view;
+    const QList<LivePort> ports = detail::currentPorts();
+    const QString mapping = qEnvironmentVariable("VK510_PORTS");
+    static LiveView cached;
+    QMutexLocker lock(&cached.mutex);
+    if (!cached.view || cached.file != file || cached.ports != ports || cached.mapping != mapping) {
+        auto view = std::make_shared<RegHive>(*file);
+        detail::graftLiveKeys(view.get(), ports);
+        cached.file = file;
+        cached.ports = ports;
+        cached.mapping = mapping;
+        cached.view = view;
+    }
+    return cached.view;
 }
 
 bool existsInView(const OpenKey &k)
