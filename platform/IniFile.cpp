@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QMutex>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -28,26 +30,66 @@ Load readFile(const QString &path, QByteArray *text)
     return f.error() == QFileDevice::NoError ? Load::Loaded : Load::Failed;
 }
 
-// The file's lines as last read. A start-up reads a handful of keys from one file that
-// rarely changes between them: its text is read every time, but taken apart again only
-// when it differs.
+// When and how the file was last changed, as far as the file system tells.
+struct Stamp {
+    qint64 size = -1;
+    qint64 modified = 0; ///< nanoseconds
+    qint64 changed = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const Stamp &o) const
+    {
+        return size == o.size && modified == o.modified && changed == o.changed &&
+               inode == o.inode && device == o.device;
+    }
+};
+
+Stamp stampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_ino),
+            quint64(st.st_dev)};
+}
+
+// The file's lines as last read. A start-up reads and writes a handful of keys of one file
+// that does not change between them: it is taken apart once, and read again only when its
+// stamp changed. A stamp taken within moments of the file's last change cannot show a
+// change made in the same clock tick, so until the file has settled its text is read and
+// compared each time.
 struct ParsedFile {
     QMutex mutex;
     QString path;
+    Stamp stamp;
+    bool settled = false; ///< the stamp shows every later change
     std::shared_ptr<const IniText> ini;
 };
+
+constexpr qint64 kSettleNs = 2000000000;
 
 Load loadIni(const char *fileName, std::shared_ptr<const IniText> *ini)
 {
     const QString path = QString::fromUtf8(fileName);
-    QByteArray text;
-    const Load result = readFile(path, &text);
     static ParsedFile parsed;
     QMutexLocker lock(&parsed.mutex);
+    const Stamp stamp = stampOf(path);
+    if (parsed.ini && parsed.settled && parsed.path == path && parsed.stamp == stamp &&
+        stamp.size >= 0) {
+        *ini = parsed.ini;
+        return Load::Loaded;
+    }
+    QByteArray text;
+    const Load result = readFile(path, &text);
     if (!parsed.ini || parsed.path != path || parsed.ini->text() != text) {
         parsed.ini = std::make_shared<const IniText>(text);
         parsed.path = path;
     }
+    parsed.stamp = stamp;
+    // The change time, unlike the modification time, cannot be set back by a program.
+    parsed.settled = result == Load::Loaded &&
+                     stamp.changed < QDateTime::currentMSecsSinceEpoch() * 1000000 - kSettleNs;
     *ini = parsed.ini;
     return result;
 }
@@ -92,6 +134,11 @@ bool WritePrivateProfileStringA(const char *section, const char *key, const char
     std::shared_ptr<const IniText> loaded;
     if (loadIni(fileName, &loaded) == Load::Failed)
         return false;
+    // A file that already holds the text is left alone: nothing can be lost by a write that
+    // is not needed, even on a full disk.
+    const QString path = QString::fromUtf8(fileName);
+    if (key && value && loaded->holds(section, key, value))
+        return true;
     IniText ini = *loaded;
     if (!key)
         ini.removeSection(section);
@@ -99,9 +146,6 @@ bool WritePrivateProfileStringA(const char *section, const char *key, const char
         ini.removeKey(section, key);
     else if (!ini.setValue(section, key, value))
         return false;
-    // A file that already holds the text is left alone: nothing can be lost by a write that
-    // is not needed, even on a full disk.
-    const QString path = QString::fromUtf8(fileName);
     if (ini.text() == loaded->text() && (QFileInfo(path).isFile() || ini.text().isEmpty()))
         return true;
     return SafeSave::replaceFile(path, ini.text()) == SafeSave::Saved;

@@ -186,10 +186,23 @@ void IniText::insertLines(qsizetype at, const QByteArray &lines)
     parse();
 }
 
+bool IniText::holds(QByteArrayView section, QByteArrayView key, QByteArrayView value) const
+{
+    const int i = findKey(section, key);
+    if (i < 0)
+        return false;
+    const Line &l = m_lines[size_t(i)];
+    const qsizetype nameEnd = l.start + l.nameOffset + l.nameLength;
+    const QByteArrayView rest(m_text.constData() + nameEnd, l.contentEnd() - nameEnd);
+    return rest.size() == value.size() + 1 && rest[0] == '=' && rest.sliced(1) == value;
+}
+
 bool IniText::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     if (!isWritable(section, key, value))
         return false;
+    if (holds(section, key, value))
+        return true;
     if (const int i = findKey(section, key); i >= 0) {
         // The line keeps its indent and its spelling of the name: "name=value".
         const Line &l = m_lines[size_t(i)];

@@ -37,6 +37,8 @@ class IniText
     /// comments that close the file. False (text unchanged) when the names or the value are
     /// not writable.
     bool setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    /// Whether setting the key to value would leave the text as it is.
+    bool holds(QByteArrayView section, QByteArrayView key, QByteArrayView value) const;
     /// Removes every line of the key in the section's occurrences.
     void removeKey(QByteArrayView section, QByteArrayView key);
     /// Removes every occurrence of the section with its lines.
