@@ -11,6 +11,8 @@
 #include "tests/support/TempProgramFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +219,39 @@ class TestSaving : public QObject
         QCOMPARE(w.StatusText(3), QStringLiteral("COM 5 9600,N,8,1"));
         QVERIFY(m_messages.isEmpty());
         QVERIFY(w.close());
+    }
+
+    void registrationOnAFullDisk()
+    {
+        // Registering writes the registry file: on a full disk the registration already
+        // there stays, an unregistration that cannot be written fails with a message that
+        // says why, and registering the same library again needs no write at all.
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root");
+        const QString file = disk.filePath(QStringLiteral("registry.reg"));
+        const ScopedEnv reg("VK510_REGISTRY", file.toUtf8());
+        const QString library = QStringLiteral(VK510_SKINKEY_LIBRARY);
+        const QString regsvr = QFileInfo(library).dir().filePath(QStringLiteral("regsvr/regsvr"));
+        const auto run = [&](const QStringList &args, QString *errors) {
+            QProcess p;
+            p.start(regsvr, args);
+            p.waitForFinished(30000);
+            *errors = QString::fromLocal8Bit(p.readAllStandardError());
+            return p.exitCode();
+        };
+        QString errors;
+        QCOMPARE(run({QStringLiteral("/s"), library}, &errors), 0);
+        const QByteArray registered = readAll(file);
+        QVERIFY(registered.contains("SkinKeyLib.SkinKey"));
+        QVERIFY(disk.fill());
+
+        QCOMPARE(run({QStringLiteral("/u"), library}, &errors), 4);
+        QVERIFY2(errors.contains(QStringLiteral("could not be written to the registry file")),
+                 qPrintable(errors));
+        QCOMPARE(readAll(file), registered);
+        QCOMPARE(run({QStringLiteral("/s"), library}, &errors), 0);
+        QCOMPARE(readAll(file), registered);
     }
 
   private:
