@@ -8,6 +8,7 @@
 #include "link/modZtComm.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -20,20 +21,22 @@ bool isReadingText(const QString &text)
     return IsNumericText(text) || text == MarkOpen;
 }
 
-// A reading text through every unit and the over-range test, as a sample is built.
-void convert(const QString &fahrenheit)
+// Reading texts through every unit and the over-range test, as a sample is built.
+void convert(const QStringList &fahrenheit)
 {
     for (const qint16 unit : {ucCelsius, ucKelvin, ucFahrenheit}) {
         gUnit = unit;
         SetTempRange(ttK);
-        const QString shown = DiffTemp(FormatTemp(fahrenheit), QString());
-        FUZZ_CHECK(IsNumericText(shown) || shown == MarkOpen || shown == MarkOfl ||
-                   shown == MarkNegOfl);
+        for (const QString &text : fahrenheit) {
+            const QString shown = DiffTemp(FormatTemp(text), QString());
+            FUZZ_CHECK(IsNumericText(shown) || shown == MarkOpen || shown == MarkOfl ||
+                       shown == MarkNegOfl);
+        }
     }
 }
 
 // The reply as the live-reading step takes it for each model.
-void measure(const QByteArray &reply)
+void measure(const QByteArray &reply, QStringList *readings)
 {
     for (int model = 1; model <= 3; ++model) {
         const int groups = InputCount(model) + 1;
@@ -44,7 +47,7 @@ void measure(const QByteArray &reply)
             FUZZ_CHECK(raw >= 0 && raw <= 0xFFFF);
             const QString text = RawToString(raw);
             FUZZ_CHECK(isReadingText(text));
-            convert(text);
+            *readings << text;
         }
     }
 }
@@ -61,7 +64,7 @@ void display(const QByteArray &reply)
     }
 }
 
-void logRecord(const QByteArray &reply)
+void logRecord(const QByteArray &reply, QStringList *readings)
 {
     RawData = MeterData();
     DecodeLogRecord(reply);
@@ -71,7 +74,7 @@ void logRecord(const QByteArray &reply)
     }
     for (const QString &t : {RawData.T1, RawData.T2, RawData.T3, RawData.T4, RawData.SetTemp}) {
         FUZZ_CHECK(isReadingText(t));
-        convert(t);
+        *readings << t;
     }
     FUZZ_CHECK(RawData.DateTime.count(QLatin1Char('/')) == 2 &&
                RawData.DateTime.count(QLatin1Char(':')) == 2);
@@ -95,13 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const qint32 count = DecodeLogCount(reply);
         FUZZ_CHECK(count >= 0 && count <= 255 * (4096 + 256 + 16 + 1));
     }
-    measure(reply);
+    QStringList readings;
+    measure(reply, &readings);
     display(reply);
-    logRecord(reply);
+    logRecord(reply, &readings);
     for (int i = 0; i + 4 <= reply.size(); i += 4) {
         const auto b = [&](int k) { return quint8(reply.at(i + k)); };
         GetLcdText(b(0), b(1), b(2), b(3));
-        convert(WordTempText(b(0), b(1)));
+        const QString text = WordTempText(b(0), b(1));
+        FUZZ_CHECK(isReadingText(text));
+        readings << text;
     }
+    convert(readings);
     return 0;
 }
