@@ -64,19 +64,19 @@ double timeCommand(frmMdiMain &w, const char *item)
 /// Median milliseconds of Python's csv.reader reading the file into a list; -1 without Python.
 double pythonMs(const QString &file)
 {
-    const QString script = QStringLiteral(
-        "import csv, sys, time\n"
-        "best = []\n"
-        "for _ in range(%1):\n"
-        "    t = time.perf_counter()\n"
-        "    with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-        "        rows = list(csv.reader(f))\n"
-        "    best.append((time.perf_counter() - t) * 1000)\n"
-        "    assert len(rows) == %2\n"
-        "best.sort()\n"
-        "print(best[len(best) // 2])\n")
-                               .arg(kRuns)
-                               .arg(kSamples + 20);
+    const QString script =
+        QStringLiteral("import csv, sys, time\n"
+                       "best = []\n"
+                       "for _ in range(%1):\n"
+                       "    t = time.perf_counter()\n"
+                       "    with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "        rows = list(csv.reader(f))\n"
+                       "    best.append((time.perf_counter() - t) * 1000)\n"
+                       "    assert len(rows) == %2\n"
+                       "best.sort()\n"
+                       "print(best[len(best) // 2])\n")
+            .arg(kRuns)
+            .arg(kSamples + 20);
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, file});
     if (!python.waitForFinished(300000) || python.exitCode() != 0)
@@ -143,7 +143,8 @@ int main(int argc, char *argv[])
     }
     const double python = pythonMs(file);
 
-    std::printf("file: %d samples, %.1f MB\n", kSamples, double(QFileInfo(file).size()) / 1048576.0);
+    std::printf("file: %d samples, %.1f MB\n", kSamples,
+                double(QFileInfo(file).size()) / 1048576.0);
     std::printf("File > Save:  median %.0f ms of %d (goal below 500 ms)\n", median(saves), kRuns);
     std::printf("File > Open:  median %.0f ms of %d (goal below 1000 ms)\n", median(opens), kRuns);
     std::printf("LoadGrid:     median %.0f ms of %d\n", median(loads), kRuns);

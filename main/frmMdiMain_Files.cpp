@@ -231,7 +231,8 @@ void frmMdiMain::RewriteHeaderForSave()
     case dmRealTime:
         grdFile.setTextMatrix(SheetTitleRow, SheetDateCol, QStringLiteral("Real Time Data"));
         grdFile.setTextMatrix(SheetDateRow, SheetNoCol, QStringLiteral("Date/Time"));
-        grdFile.setTextMatrix(SheetDateRow, SheetDateCol, now.toString(QStringLiteral("yyyy/MM/dd")));
+        grdFile.setTextMatrix(SheetDateRow, SheetDateCol,
+                              now.toString(QStringLiteral("yyyy/MM/dd")));
         grdFile.setTextMatrix(SheetDateRow, SheetTimeCol, now.toString(QStringLiteral("hh:mm:ss")));
         break;
     case dmLogData: {
@@ -243,9 +244,9 @@ void frmMdiMain::RewriteHeaderForSave()
                               QStringLiteral("From : %1 %2")
                                   .arg(cell(first, SheetDateCol), cell(first, SheetTimeCol)));
         grdFile.setTextMatrix(SheetDateRow, SheetTimeCol, QString());
-        grdFile.setTextMatrix(SheetDateRow, kLogEndCol,
-                              QStringLiteral("To : %1 %2")
-                                  .arg(cell(last, SheetDateCol), cell(last, SheetTimeCol)));
+        grdFile.setTextMatrix(
+            SheetDateRow, kLogEndCol,
+            QStringLiteral("To : %1 %2").arg(cell(last, SheetDateCol), cell(last, SheetTimeCol)));
         break;
     }
     default:

@@ -70,8 +70,7 @@ class FlexGrid
     QByteArray toText(QChar separator) const;
     /// Parses the text of a file as LoadGrid does, handed over in pieces of pieceBytes;
     /// false (grid unchanged) when it is refused.
-    bool fromText(const QByteArray &text, QChar separator,
-                  qsizetype pieceBytes = kReadPieceBytes);
+    bool fromText(const QByteArray &text, QChar separator, qsizetype pieceBytes = kReadPieceBytes);
 
     /// Prints every row and column of the grid, except zero-sized ones, on the printer of
     /// the common dialog; false when the printer could not be started.

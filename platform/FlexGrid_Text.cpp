@@ -100,10 +100,10 @@ class FlexGrid::TextReader
     std::optional<QStringDecoder> m_decoder;
     bool m_utf16 = false;
     bool m_littleEndian = false;
-    QByteArray m_head;  // the first bytes, until the byte order mark can be told
-    QByteArray m_tail;  // the last bytes decoded, to tell a file cut off inside a character
+    QByteArray m_head; // the first bytes, until the byte order mark can be told
+    QByteArray m_tail; // the last bytes decoded, to tell a file cut off inside a character
     qint64 m_decoded = 0;
-    QString m_text;     // one piece of decoded text, its buffer reused
+    QString m_text; // one piece of decoded text, its buffer reused
 };
 
 bool FlexGrid::TextReader::fail(LoadResult why, const QString &text)
@@ -171,8 +171,8 @@ bool FlexGrid::TextReader::endsInsideCharacter() const
             return true;
         if (m_tail.size() < 2)
             return false;
-        const char16_t last = m_littleEndian ? char16_t(byte(1) << 8 | byte(2))
-                                             : char16_t(byte(2) << 8 | byte(1));
+        const char16_t last =
+            m_littleEndian ? char16_t(byte(1) << 8 | byte(2)) : char16_t(byte(2) << 8 | byte(1));
         return QChar::isHighSurrogate(last);
     }
     qsizetype continuation = 0;
@@ -268,8 +268,9 @@ bool FlexGrid::TextReader::parse(QStringView text)
                 if (!endLine())
                     return false;
             } else {
-                return fail(loadMalformed, QStringLiteral("Text follows a closing quote in line %1.")
-                                               .arg(number(lineNumber())));
+                return fail(loadMalformed,
+                            QStringLiteral("Text follows a closing quote in line %1.")
+                                .arg(number(lineNumber())));
             }
             break;
         }

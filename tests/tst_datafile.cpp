@@ -63,10 +63,7 @@ class TestDataFile : public QObject
         return encoder(text);
     }
     /// A grid that a refused load must leave as it is.
-    static FlexGrid keptGrid()
-    {
-        return gridOf({{"", "kept"}, {"", "1", "2"}});
-    }
+    static FlexGrid keptGrid() { return gridOf({{"", "kept"}, {"", "1", "2"}}); }
 
   private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -78,13 +75,15 @@ class TestDataFile : public QObject
         QTest::newRow("byte order mark in the first cell")
             << QList<QStringList>{{bom + "x", "a"}, {"b", bom}};
         QTest::newRow("only a byte order mark") << QList<QStringList>{{bom}};
-        QTest::newRow("marks and units")
-            << QList<QStringList>{{"", "Unit", QString::fromUtf8("\xCB\x9A" "C")},
-                                  {"", " -OFL", "OFL", "OPEN"}};
+        QTest::newRow("marks and units") << QList<QStringList>{{"", "Unit",
+                                                                QString::fromUtf8("\xCB\x9A"
+                                                                                  "C")},
+                                                               {"", " -OFL", "OFL", "OPEN"}};
         QTest::newRow("separators, quotes and line ends")
             << QList<QStringList>{{"a,b", "tab\there", "say \"hi\"", "\""},
                                   {"two\nlines", "cr\r\nlf", "lone\rcr", "\"\""}};
-        QTest::newRow("blanks at the ends") << QList<QStringList>{{" ", "trailing ", " lead", "\t"}};
+        QTest::newRow("blanks at the ends")
+            << QList<QStringList>{{" ", "trailing ", " lead", "\t"}};
         QTest::newRow("empty rows between") << QList<QStringList>{{"a", "b"}, {}, {}, {"c"}, {}};
         QTest::newRow("characters beyond 16 bits")
             << QList<QStringList>{{QString::fromUtf8("\xF0\x9F\x8C\xA1 21.5"), "\xE2\x82\xAC"}};
@@ -143,21 +142,29 @@ class TestDataFile : public QObject
         QTest::addColumn<QString>("reason");
         const int malformed = FlexGrid::loadMalformed;
         const int tooLarge = FlexGrid::loadTooLarge;
-        QTest::newRow("binary junk")
-            << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\xFF\xFE\x80\x81", 14) << malformed
-            << "not UTF-8 text";
-        QTest::newRow("degree sign of another code page") << QByteArray("a,20\xB0" "C\r\n")
+        QTest::newRow("binary junk") << QByteArray("\x7F"
+                                                   "ELF\x02\x01\x01\0\0\0\xFF\xFE\x80\x81",
+                                                   14)
+                                     << malformed << "not UTF-8 text";
+        QTest::newRow("degree sign of another code page") << QByteArray("a,20\xB0"
+                                                                        "C\r\n")
                                                           << malformed << "not UTF-8 text";
-        QTest::newRow("unclosed quote")
-            << QByteArray("a,b\r\nc,\"d\r\ne,f\r\n") << malformed << "begins in line 2 is not closed";
+        QTest::newRow("unclosed quote") << QByteArray("a,b\r\nc,\"d\r\ne,f\r\n") << malformed
+                                        << "begins in line 2 is not closed";
         QTest::newRow("text after a closing quote")
             << QByteArray("a\r\n\"b\"x,c\r\n") << malformed << "closing quote in line 2";
-        QTest::newRow("cut inside a character")
-            << QByteArray("a,\xCB\x9A" "C\r\nb,\xCB") << malformed << "ends inside a character";
-        QTest::newRow("UTF-16 cut inside a character")
-            << QByteArray("\xFF\xFE" "a\0b", 5) << malformed << "ends inside a character";
+        QTest::newRow("cut inside a character") << QByteArray("a,\xCB\x9A"
+                                                              "C\r\nb,\xCB")
+                                                << malformed << "ends inside a character";
+        QTest::newRow("UTF-16 cut inside a character") << QByteArray("\xFF\xFE"
+                                                                     "a\0b",
+                                                                     5)
+                                                       << malformed << "ends inside a character";
         QTest::newRow("UTF-16 cut inside a surrogate pair")
-            << QByteArray("\xFF\xFE" "a\0\x3C\xD8", 6) << malformed << "ends inside a character";
+            << QByteArray("\xFF\xFE"
+                          "a\0\x3C\xD8",
+                          6)
+            << malformed << "ends inside a character";
         QTest::newRow("one field more than the widest allowed")
             << QByteArray(FlexGrid::kMaxCols, ',') << tooLarge << "more than 256 fields";
         // Ragged lines would still make every saved line that wide.
@@ -170,8 +177,8 @@ class TestDataFile : public QObject
             << QByteArray(FlexGrid::kMaxCols - 1, ',') +
                    QByteArray(FlexGrid::kMaxCells / FlexGrid::kMaxCols + 1, '\n')
             << tooLarge << "more than 67,108,864 cells";
-        QTest::newRow("one line of 50 MB")
-            << QByteArray(50 << 20, 'x') << tooLarge << "line 1 is longer than 1,048,576 characters";
+        QTest::newRow("one line of 50 MB") << QByteArray(50 << 20, 'x') << tooLarge
+                                           << "line 1 is longer than 1,048,576 characters";
         QTest::newRow("a quoted field of 50 MB")
             << "\"" + QByteArray(50 << 20, 'x') << tooLarge << "longer than 1,048,576 characters";
     }
@@ -224,7 +231,8 @@ class TestDataFile : public QObject
     {
         // Inputs that once broke a reader: each is read or refused, and what is read writes
         // out and reads back the same.
-        const QDir corpus(QDir::cleanPath(QStringLiteral(VK510_TEST_DATA "/../fuzz/corpus/fuzz_datafile")));
+        const QDir corpus(
+            QDir::cleanPath(QStringLiteral(VK510_TEST_DATA "/../fuzz/corpus/fuzz_datafile")));
         const QStringList names = corpus.entryList(QDir::Files);
         QVERIFY(!names.isEmpty());
         for (const QString &name : names) {
@@ -256,9 +264,11 @@ class TestDataFile : public QObject
         grid.setColWidth(0, 0);
         grid.setTextMatrix(1, 1, QStringLiteral("Title"));
         grid.setTextMatrix(1, 2, QStringLiteral("Real Time Data"));
-        grid.setTextMatrix(5, 2, QString::fromUtf8("\xCB\x9A" "C"));
-        const QStringList titles = {"No", "Date", "Time", "Set", "T1", "T2",
-                                    "T3", "T4", "T1-T2", "T3-T4", "Unit"};
+        grid.setTextMatrix(5, 2,
+                           QString::fromUtf8("\xCB\x9A"
+                                             "C"));
+        const QStringList titles = {"No", "Date", "Time",  "Set",   "T1",  "T2",
+                                    "T3", "T4",   "T1-T2", "T3-T4", "Unit"};
         for (int c = 0; c < titles.size(); ++c)
             grid.setTextMatrix(19, c + 1, titles[c]);
         const int samples = 150;
@@ -287,11 +297,13 @@ class TestDataFile : public QObject
                     .arg(QString::number(100 + i / 10.0, 'f', 1)));
             while (at < lines.size() && !line.match(lines[at]).hasMatch())
                 ++at;
-            QVERIFY2(at < lines.size(), qPrintable(QStringLiteral("sample %1 printed in order").arg(i)));
+            QVERIFY2(at < lines.size(),
+                     qPrintable(QStringLiteral("sample %1 printed in order").arg(i)));
         }
         const QString all = pages.join(QString());
         QVERIFY(all.contains(QStringLiteral("Real Time Data")));
-        QVERIFY(all.contains(QString::fromUtf8("\xCB\x9A" "C")));
+        QVERIFY(all.contains(QString::fromUtf8("\xCB\x9A"
+                                               "C")));
         QVERIFY(QRegularExpression(QStringLiteral("No\\s+Date\\s+Time\\s+Set\\s+T1\\s+T2\\s+T3\\s+"
                                                   "T4\\s+T1-T2\\s+T3-T4\\s+Unit"))
                     .match(all)
@@ -336,10 +348,12 @@ class TestDataFile : public QObject
         if (!grid.PrintGrid())
             return {};
         QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
             return {};
-        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
+        QStringList pages =
+            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
         if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
             pages.removeLast();
         return pages;

@@ -20,8 +20,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -157,10 +157,10 @@ class SmallDisk
     explicit SmallDisk(const QString &path) : m_path(path)
     {
         QDir().mkpath(path);
-        m_mounted = QProcess::execute(QStringLiteral("mount"),
-                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                       QStringLiteral("-o"), QStringLiteral("size=128k"),
-                                       QStringLiteral("tmpfs"), path}) == 0;
+        m_mounted =
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=128k"), QStringLiteral("tmpfs"), path}) == 0;
     }
     ~SmallDisk()
     {
@@ -267,16 +267,18 @@ class TestFiles : public QObject
         m_registryEnv.reset();
         m_registryEnv.emplace("VK510_REGISTRY",
                               m_folder->filePath(QStringLiteral("test.reg")).toUtf8());
-        QVERIFY(m_folder->writeFile(QStringLiteral("Q520.ini"),
-                                    "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=0\r\nInterval=00:00:01\r\n"));
+        QVERIFY(
+            m_folder->writeFile(QStringLiteral("Q520.ini"),
+                                "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=0\r\nInterval=00:00:01\r\n"));
         m_dir = std::make_unique<QTemporaryDir>();
         RawData.Model = mcUnknown;
         m_w = std::make_unique<frmMdiMain>();
         QVERIFY(m_w->MDIForm_Load());
         connect(m_w.get(), &frmMdiMain::ModelChange, this,
                 [this](qint16 model) { m_events << QStringLiteral("ModelChange %1").arg(model); });
-        connect(m_w.get(), &frmMdiMain::FileDataArrive, this,
-                [this](qint32 index) { m_events << QStringLiteral("FileDataArrive %1").arg(index); });
+        connect(m_w.get(), &frmMdiMain::FileDataArrive, this, [this](qint32 index) {
+            m_events << QStringLiteral("FileDataArrive %1").arg(index);
+        });
     }
     void cleanup()
     {
@@ -324,8 +326,10 @@ class TestFiles : public QObject
         QCOMPARE(m_dialogs[0].filterIndex, 1);
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(m_w->grdFile.TextMatrix(19, 2), tabs ? QStringLiteral("Date    ") : QStringLiteral("Date"));
-        QCOMPARE(m_w->grdFile.TextMatrix(19, 3), tabs ? QStringLiteral("Time    ") : QStringLiteral("Time"));
+        QCOMPARE(m_w->grdFile.TextMatrix(19, 2),
+                 tabs ? QStringLiteral("Date    ") : QStringLiteral("Date"));
+        QCOMPARE(m_w->grdFile.TextMatrix(19, 3),
+                 tabs ? QStringLiteral("Time    ") : QStringLiteral("Time"));
         QCOMPARE(fileBytes(path(written)), m_w->grdFile.toText(tabs ? u'\t' : u','));
         QVERIFY(!m_w->mbChange);
         QCOMPARE(m_w->windowTitle(), caption(path(typed)));
@@ -355,8 +359,9 @@ class TestFiles : public QObject
             case dmRealTime: {
                 QCOMPARE(cell(1, 2), QStringLiteral("Real Time Data"));
                 QCOMPARE(cell(2, 1), QStringLiteral("Date/Time"));
-                const QDateTime stamp = QDateTime::fromString(cell(2, 2) + QLatin1Char(' ') + cell(2, 3),
-                                                              QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+                const QDateTime stamp =
+                    QDateTime::fromString(cell(2, 2) + QLatin1Char(' ') + cell(2, 3),
+                                          QStringLiteral("yyyy/MM/dd hh:mm:ss"));
                 QVERIFY2(stamp.isValid() && stamp >= start.addSecs(-1) && stamp <= end.addSecs(1),
                          "the date and time of the save");
                 break;
@@ -425,8 +430,8 @@ class TestFiles : public QObject
         const QByteArray old = "an older file, kept byte for byte\r\n";
         QVERIFY(writeBytes(name, old));
         QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                          QFile::ExeOwner | QFile::ReadOther |
-                                                          QFile::ExeOther));
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
         if (where == QLatin1String("read-only"))
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
                                                       QFile::ReadOther | QFile::ExeOther));
@@ -482,10 +487,13 @@ class TestFiles : public QObject
         QTest::addColumn<int>("model");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("modelBefore");
-        QTest::newRow("VK511, csv, another model before") << int(mcVK511) << "a.csv" << int(mcVK514);
-        QTest::newRow("VK512, txt, another model before") << int(mcVK512) << "b.txt" << int(mcUnknown);
+        QTest::newRow("VK511, csv, another model before")
+            << int(mcVK511) << "a.csv" << int(mcVK514);
+        QTest::newRow("VK512, txt, another model before")
+            << int(mcVK512) << "b.txt" << int(mcUnknown);
         QTest::newRow("VK514, csv, same model") << int(mcVK514) << "c.csv" << int(mcVK514);
-        QTest::newRow("VK514, TXT, another model before") << int(mcVK514) << "d.TXT" << int(mcVK511);
+        QTest::newRow("VK514, TXT, another model before")
+            << int(mcVK514) << "d.TXT" << int(mcVK511);
     }
     void openReadsBackWhatSaveWrote()
     {
@@ -517,7 +525,8 @@ class TestFiles : public QObject
         QCOMPARE(m_w->grdFile.Cols(), written.Cols());
         for (int r = 0; r < written.Rows(); ++r)
             QCOMPARE(rowOf(m_w->grdFile, r), rowOf(written, r));
-        QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QStringLiteral("250"));
+        QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("lblCount"))->text(),
+                 QStringLiteral("250"));
         QCOMPARE(m_w->findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), UnitSymbol());
         QCOMPARE(m_w->StatusText(2), QStringLiteral("Model : ") + written.TextMatrix(3, 2));
         QCOMPARE(sRangeHigh, jHigh);
@@ -544,17 +553,21 @@ class TestFiles : public QObject
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("prompt"); // exact, or the reason after the first line
-        QByteArray vk512 = QByteArray(",,,,,,,,\r\n").repeated(19) +
-                           ",No,Date,Time,Set,T1,T2,T1-T2,Unit\r\n,1,2026/01/02,03:04:05,1,2,3,4,C\r\n";
+        QByteArray vk512 =
+            QByteArray(",,,,,,,,\r\n").repeated(19) +
+            ",No,Date,Time,Set,T1,T2,T1-T2,Unit\r\n,1,2026/01/02,03:04:05,1,2,3,4,C\r\n";
         QTest::newRow("VK512 titles pass") << "vk512.csv" << vk512 << QString();
         vk512.replace("T1-T2", "T3");
         QTest::newRow("T3 in a VK512 sheet") << "t3.csv" << vk512 << kUnknown;
         QTest::newRow("tab text under a csv name")
-            << "tabs.csv" << QByteArray("\t\t\r\n").repeated(19) + "\tNo\tDate\tTime\tSet\tT1\tUnit\r\n"
+            << "tabs.csv"
+            << QByteArray("\t\t\r\n").repeated(19) + "\tNo\tDate\tTime\tSet\tT1\tUnit\r\n"
             << kUnknown;
-        QTest::newRow("binary junk") << "junk.csv" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF", 17)
-                                     << "The file is not UTF-8 text.";
-        QTest::newRow("unclosed quote") << "quote.txt" << QByteArray("a\t\"b\r\n") << "is not closed";
+        QTest::newRow("binary junk")
+            << "junk.csv" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF", 17)
+            << "The file is not UTF-8 text.";
+        QTest::newRow("unclosed quote")
+            << "quote.txt" << QByteArray("a\t\"b\r\n") << "is not closed";
         QTest::newRow("a million commas and line ends")
             << "wide.csv" << QByteArray(1000000, ',') + QByteArray(1000000, '\n') << "too wide";
     }
@@ -678,11 +691,13 @@ class TestFiles : public QObject
         QTest::addColumn<bool>("changedAfter");
         QTest::addColumn<QStringList>("prompts");
         const QStringList asked = {kQuestion};
-        QTest::newRow("nothing unsaved") << false << 3 << 0 << false << true << false << QStringList();
+        QTest::newRow("nothing unsaved")
+            << false << 3 << 0 << false << true << false << QStringList();
         QTest::newRow("Yes, saved") << true << 3 << vbYes << true << true << false << asked;
-        QTest::newRow("Yes, save cancelled") << true << 3 << vbYes << false << false << true << asked;
-        QTest::newRow("Yes, no sample to save")
-            << true << 0 << vbYes << true << false << true << (asked + QStringList{"There is no data."});
+        QTest::newRow("Yes, save cancelled")
+            << true << 3 << vbYes << false << false << true << asked;
+        QTest::newRow("Yes, no sample to save") << true << 0 << vbYes << true << false << true
+                                                << (asked + QStringList{"There is no data."});
         QTest::newRow("No") << true << 3 << vbNo << false << true << false << asked;
         QTest::newRow("Cancel") << true << 3 << vbCancel << false << false << true << asked;
     }
@@ -709,7 +724,8 @@ class TestFiles : public QObject
             QCOMPARE(m_messages[0].buttons, 35);
             QCOMPARE(m_messages[0].title, kTitle);
         }
-        QCOMPARE(QFile::exists(path(QStringLiteral("kept.csv"))), answer == vbYes && saveChosen && samples > 0);
+        QCOMPARE(QFile::exists(path(QStringLiteral("kept.csv"))),
+                 answer == vbYes && saveChosen && samples > 0);
     }
 
     void openAfterTheSaveQuestion_data()
@@ -759,7 +775,8 @@ class TestFiles : public QObject
         QTest::newRow("nothing unsaved") << false << false << 0 << false << true << false;
         QTest::newRow("unsaved, No") << false << true << vbNo << false << true << true;
         QTest::newRow("unsaved, Cancel") << false << true << vbCancel << false << false << true;
-        QTest::newRow("unsaved, Yes, save cancelled") << false << true << vbYes << false << false << true;
+        QTest::newRow("unsaved, Yes, save cancelled")
+            << false << true << vbYes << false << false << true;
         QTest::newRow("unsaved, Yes, saved") << false << true << vbYes << true << true << true;
     }
     void closeRequest()
@@ -843,10 +860,12 @@ class TestFiles : public QObject
         QCOMPARE(m_dialogs[0].kind, CommonDialog::dlgPrinter);
         QCOMPARE(m_dialogs[0].flags, 1310728);
         QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(60000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(QRegularExpression(QStringLiteral("\\b3\\s+2026/01/02\\s+03:00:02\\s+20.2\\s+23.5\\s+-OFL"))
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("\\b3\\s+2026/01/02\\s+03:00:02\\s+20.2\\s+23.5\\s+-OFL"))
                      .match(printed)
                      .hasMatch(),
                  qPrintable(printed));
