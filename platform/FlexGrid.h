@@ -62,8 +62,8 @@ class FlexGrid
     /// Replaces the whole grid with a file written by SaveGrid or by another program
     /// (UTF-8, or UTF-16 with a byte order mark; CRLF or LF line ends; quoted fields); the
     /// grid takes the file's numbers of rows and columns, and a shorter line's missing cells
-    /// read as "". A file that cannot be read, is not such text or passes the limits above
-    /// leaves the grid as it was; loadResult() and errorString() say why.
+    /// read as "". A file that cannot be read, is not such text or goes beyond the limits
+    /// above leaves the grid as it was; loadResult() and errorString() say why.
     bool LoadGrid(const QString &fileName, int format);
 
     /// Text form of the whole grid, as SaveGrid writes it.
