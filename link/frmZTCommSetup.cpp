@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -91,7 +93,12 @@ void frmZTCommSetup::Form_Load()
 {
     for (int port = 1; port <= kFixedPorts; ++port)
         cboPort->addItem(PortEntry(port));
-    for (const int port : PortMap::numbers()) {
+    // The settings port is kept on offer even while its device is unplugged.
+    QList<int> further = PortMap::numbers();
+    if (!further.contains(gPort))
+        further.append(gPort);
+    std::sort(further.begin(), further.end());
+    for (const int port : std::as_const(further)) {
         if (port > kFixedPorts
             && (port == gPort || QFileInfo::exists(PortMap::devicePath(port))))
             cboPort->addItem(PortEntry(port));
