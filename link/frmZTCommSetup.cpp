@@ -61,8 +61,8 @@ void frmZTCommSetup::BuildLayout()
     // The device behind the chosen number, so a user can tell which entry is the meter.
     lblDevice = new QLabel(Frame1);
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
-    lblDevice->setMinimumWidth(lblDevice->fontMetrics().horizontalAdvance(
-        QStringLiteral("/dev/ttyACM00")));
+    lblDevice->setMinimumWidth(
+        lblDevice->fontMetrics().horizontalAdvance(QStringLiteral("/dev/ttyACM00")));
     grid->addWidget(lblDevice, 0, 2);
     grid->setColumnStretch(1, 1);
     connect(cboPort, &QComboBox::currentIndexChanged, this, &frmZTCommSetup::ShowDevice);
@@ -99,8 +99,7 @@ void frmZTCommSetup::Form_Load()
         further.append(gPort);
     std::sort(further.begin(), further.end());
     for (const int port : std::as_const(further)) {
-        if (port > kFixedPorts
-            && (port == gPort || QFileInfo::exists(PortMap::devicePath(port))))
+        if (port > kFixedPorts && (port == gPort || QFileInfo::exists(PortMap::devicePath(port))))
             cboPort->addItem(PortEntry(port));
     }
     cboBaud->addItems({QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),

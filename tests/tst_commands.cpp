@@ -140,10 +140,7 @@ class TestCommands : public QObject
                            m_folder->filePath(QStringLiteral("test.reg")).toUtf8());
         RawData.Model = mcUnknown;
     }
-    void cleanup()
-    {
-        frmGraphData::unload();
-    }
+    void cleanup() { frmGraphData::unload(); }
     void cleanupTestCase()
     {
         m_registry.reset();
@@ -198,7 +195,8 @@ class TestCommands : public QObject
             {"shortcut:Ctrl+G", "graph"},
         };
         for (const auto &row : rows)
-            QTest::newRow(row.how) << QString::fromLatin1(row.how) << QString::fromLatin1(row.effect);
+            QTest::newRow(row.how)
+                << QString::fromLatin1(row.how) << QString::fromLatin1(row.effect);
     }
     void commandReachesItsHandler()
     {
@@ -327,8 +325,8 @@ class TestCommands : public QObject
         } else if (special == QLatin1String("maximised")) {
             windows[1]->showMaximized();
         }
-        w->findChild<QAction *>(QLatin1String(rows ? "mnuWindowTileInRows"
-                                                   : "mnuWindowTileInColumns"))
+        w->findChild<QAction *>(
+             QLatin1String(rows ? "mnuWindowTileInRows" : "mnuWindowTileInColumns"))
             ->trigger();
 
         // Rows: one above the other, each the area's width. Columns: side by side, each
@@ -411,14 +409,14 @@ class TestCommands : public QObject
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("rows");
         QTest::addColumn<QList<QRect>>("frames");
-        QTest::newRow("three rows") << QRect(0, 0, 100, 90) << 3 << true
-                                    << QList<QRect>{{0, 0, 100, 30}, {0, 30, 100, 30},
-                                                    {0, 60, 100, 30}};
+        QTest::newRow("three rows")
+            << QRect(0, 0, 100, 90) << 3 << true
+            << QList<QRect>{{0, 0, 100, 30}, {0, 30, 100, 30}, {0, 60, 100, 30}};
         QTest::newRow("rows that do not divide evenly")
             << QRect(10, 20, 100, 100) << 3 << true
             << QList<QRect>{{10, 20, 100, 33}, {10, 53, 100, 33}, {10, 86, 100, 34}};
-        QTest::newRow("two columns") << QRect(0, 0, 101, 50) << 2 << false
-                                     << QList<QRect>{{0, 0, 50, 50}, {50, 0, 51, 50}};
+        QTest::newRow("two columns")
+            << QRect(0, 0, 101, 50) << 2 << false << QList<QRect>{{0, 0, 50, 50}, {50, 0, 51, 50}};
         QTest::newRow("one window fills the area")
             << QRect(5, 5, 80, 60) << 1 << false << QList<QRect>{{5, 5, 80, 60}};
         QTest::newRow("no window") << QRect(0, 0, 80, 60) << 0 << true << QList<QRect>{};
@@ -444,8 +442,8 @@ class TestCommands : public QObject
         QTest::newRow("a full row goes on above")
             << QRect(0, 0, 300, 200) << QSize(100, 30)
             << QList<QPoint>{{0, 170}, {100, 170}, {200, 170}, {0, 140}} << 60;
-        QTest::newRow("icon wider than the area") << QRect(0, 0, 50, 100) << QSize(80, 20)
-                                                  << QList<QPoint>{{0, 80}, {0, 60}} << 40;
+        QTest::newRow("icon wider than the area")
+            << QRect(0, 0, 50, 100) << QSize(80, 20) << QList<QPoint>{{0, 80}, {0, 60}} << 40;
         QTest::newRow("none") << QRect(0, 0, 300, 200) << QSize(100, 30) << QList<QPoint>{} << 0;
     }
     void iconGeometry()

@@ -202,8 +202,8 @@ class TestSetup : public QObject
         QTemporaryFile device;
         QVERIFY(device.open());
         const QString missing = device.fileName() + QStringLiteral(".gone");
-        const ScopedEnv ports("VK510_PORTS",
-                              QStringLiteral("40=%1,41=%2").arg(device.fileName(), missing).toUtf8());
+        const ScopedEnv ports(
+            "VK510_PORTS", QStringLiteral("40=%1,41=%2").arg(device.fileName(), missing).toUtf8());
         frmZTCommSetup dialog;
         auto *list = dialog.findChild<QComboBox *>(QStringLiteral("cboPort"));
         const QStringList entries = Entries(*list);
@@ -211,7 +211,8 @@ class TestSetup : public QObject
         QVERIFY(!entries.contains(QStringLiteral("COM 41")));
         list->setCurrentIndex(frmZTCommSetup::FindListIndex(list, QStringLiteral("COM 40")));
         // The user sees which device the number stands for.
-        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblDevice"))->text(), device.fileName());
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblDevice"))->text(),
+                 device.fileName());
         dialog.show();
         Click(dialog, "cmdOK");
         QVERIFY(!dialog.isVisible());
@@ -229,9 +230,8 @@ class TestSetup : public QObject
         QTest::addColumn<QString>("fileSettings");
         QTest::newRow("preselected COM 3")
             << 3 << QString() << true << 3 << QStringLiteral("3") << QStringLiteral("9600,N,8,1");
-        QTest::newRow("COM 16 chosen")
-            << 3 << QStringLiteral("COM 16") << true << 16 << QStringLiteral("16")
-            << QStringLiteral("9600,N,8,1");
+        QTest::newRow("COM 16 chosen") << 3 << QStringLiteral("COM 16") << true << 16
+                                       << QStringLiteral("16") << QStringLiteral("9600,N,8,1");
         QTest::newRow("COM 17 kept") << 17 << QString() << true << 17 << QStringLiteral("17")
                                      << QStringLiteral("9600,N,8,1");
         QTest::newRow("no port chosen") << 0 << QString() << false << 0 << kNone << kNone;
@@ -290,7 +290,8 @@ class TestSetup : public QObject
         QTest::newRow("other case") << ports << QStringLiteral("com 3") << -1;
         QTest::newRow("leading zero") << ports << QStringLiteral("COM 03") << -1;
         QTest::newRow("empty text") << ports << QString() << -1;
-        QTest::newRow("first of two equal") << QStringList{"8", "9", "8"} << QStringLiteral("8") << 0;
+        QTest::newRow("first of two equal")
+            << QStringList{"8", "9", "8"} << QStringLiteral("8") << 0;
         QTest::newRow("empty list") << QStringList{} << QStringLiteral("8") << -1;
     }
     void findListIndex()
@@ -335,10 +336,12 @@ class TestSetup : public QObject
         QTest::addColumn<QString>("fileInterval");
         const QString clear = QStringLiteral("Clear Data!|36|Interval");
         QTest::newRow("unchanged") << "00:00:01" << QTime(0, 0, 1) << QTime() << "" << QStringList{}
-                                   << false << false << "00:00:01" << "00:00:01";
+                                   << false << false << "00:00:01"
+                                   << "00:00:01";
         QTest::newRow("ten seconds, Yes")
             << "00:00:01" << QTime(0, 0, 1) << QTime(0, 0, 10) << "Yes" << QStringList{clear}
-            << false << true << "00:00:10" << "00:00:10";
+            << false << true << "00:00:10"
+            << "00:00:10";
         QTest::newRow("five minutes, No")
             << "00:00:01" << QTime(0, 0, 1) << QTime(0, 5, 0) << "No" << QStringList{clear} << true
             << true << "00:00:01" << kNone;
@@ -347,10 +350,11 @@ class TestSetup : public QObject
             << QStringList{"Interval must longer then 1 second!|16|Interval"} << true << false
             << "00:00:05" << kNone;
         QTest::newRow("empty setting") << "" << QTime(0, 0, 1) << QTime() << "" << QStringList{}
-                                       << false << false << "00:00:01" << "00:00:01";
-        QTest::newRow("unpadded setting")
-            << "0:0:5" << QTime(0, 0, 5) << QTime() << "" << QStringList{} << false << false
-            << "00:00:05" << "00:00:05";
+                                       << false << false << "00:00:01"
+                                       << "00:00:01";
+        QTest::newRow("unpadded setting") << "0:0:5" << QTime(0, 0, 5) << QTime() << ""
+                                          << QStringList{} << false << false << "00:00:05"
+                                          << "00:00:05";
         QTest::newRow("not a time, Yes") << "abc" << QTime(0, 0, 1) << QTime() << "Yes"
                                          << QStringList{clear} << false << true << "00:00:01"
                                          << "00:00:01";
@@ -455,14 +459,14 @@ class TestSetup : public QObject
         QTest::addColumn<int>("unit");
         QTest::addColumn<QString>("fileUnit");
         const QString ask = QStringLiteral("Unit Change?|36|Unit");
-        QTest::newRow("˚F unchanged") << 2 << 2 << -2 << "" << QStringList{} << false << false
-                                      << 2 << "2";
+        QTest::newRow("˚F unchanged")
+            << 2 << 2 << -2 << "" << QStringList{} << false << false << 2 << "2";
         QTest::newRow("˚F to ˚C, Yes")
             << 2 << 2 << 0 << "Yes" << QStringList{ask} << false << true << 0 << "0";
         QTest::newRow("˚F to K, No")
             << 2 << 2 << 1 << "No" << QStringList{ask} << true << true << 2 << kNone;
-        QTest::newRow("K unchanged") << 1 << 1 << -2 << "" << QStringList{} << false << false << 1
-                                     << "1";
+        QTest::newRow("K unchanged")
+            << 1 << 1 << -2 << "" << QStringList{} << false << false << 1 << "1";
         QTest::newRow("unit 7, nothing chosen")
             << 7 << -1 << -2 << "" << QStringList{"Please Select Unit!|16|Unit"} << true << false
             << 7 << kNone;
@@ -554,8 +558,9 @@ class TestSetup : public QObject
             QCOMPARE(w->grdFile.TextMatrix(4, 2), picked.toString(QStringLiteral("hh:mm:ss")));
         }
         // OK without a change still writes the settings; a cancelled dialog writes nothing.
-        QCOMPARE(IniValue("OPTION", "Interval"),
-                 answer == QLatin1String("No") ? kNone : picked.toString(QStringLiteral("hh:mm:ss")));
+        QCOMPARE(IniValue("OPTION", "Interval"), answer == QLatin1String("No")
+                                                     ? kNone
+                                                     : picked.toString(QStringLiteral("hh:mm:ss")));
         w->close();
     }
 
@@ -571,20 +576,22 @@ class TestSetup : public QObject
         const QString realTime =
             QStringLiteral("Clear Data [YES], Continue Data[NO]|36|") + kCaption;
         const QString logged = QStringLiteral("Clear Data!|36|") + kCaption;
-        QTest::newRow("real time, Yes") << int(dmRealTime) << "Yes" << "Yes"
-                                        << QStringList{unitAsk, realTime} << "\u02DAC" << true;
-        QTest::newRow("real time, No") << int(dmRealTime) << "Yes" << "No"
-                                       << QStringList{unitAsk, realTime} << "\u02DAC" << false;
-        QTest::newRow("log, Yes") << int(dmLogData) << "Yes" << "Yes"
-                                  << QStringList{unitAsk, logged} << "\u02DAC" << true;
-        QTest::newRow("log, No") << int(dmLogData) << "Yes" << "No"
-                                 << QStringList{unitAsk, logged} << "\u02DAC" << false;
-        QTest::newRow("file data") << int(dmFileData) << "Yes" << "" << QStringList{unitAsk}
-                                   << "\u02DAC" << false;
-        QTest::newRow("no data") << int(dmNone) << "Yes" << "" << QStringList{unitAsk} << "\u02DAC"
-                                 << false;
-        QTest::newRow("dialog No, then Cancel") << int(dmRealTime) << "No" << ""
-                                                << QStringList{unitAsk} << "\u02DAF" << false;
+        QTest::newRow("real time, Yes")
+            << int(dmRealTime) << "Yes"
+            << "Yes" << QStringList{unitAsk, realTime} << "\u02DAC" << true;
+        QTest::newRow("real time, No")
+            << int(dmRealTime) << "Yes"
+            << "No" << QStringList{unitAsk, realTime} << "\u02DAC" << false;
+        QTest::newRow("log, Yes") << int(dmLogData) << "Yes"
+                                  << "Yes" << QStringList{unitAsk, logged} << "\u02DAC" << true;
+        QTest::newRow("log, No") << int(dmLogData) << "Yes"
+                                 << "No" << QStringList{unitAsk, logged} << "\u02DAC" << false;
+        QTest::newRow("file data") << int(dmFileData) << "Yes"
+                                   << "" << QStringList{unitAsk} << "\u02DAC" << false;
+        QTest::newRow("no data") << int(dmNone) << "Yes"
+                                 << "" << QStringList{unitAsk} << "\u02DAC" << false;
+        QTest::newRow("dialog No, then Cancel") << int(dmRealTime) << "No"
+                                                << "" << QStringList{unitAsk} << "\u02DAF" << false;
     }
     void setupUnit()
     {
@@ -627,10 +634,10 @@ class TestSetup : public QObject
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("filePort");
         QTest::newRow("Cancel") << QString() << false << 5 << kNone;
-        QTest::newRow("COM 7 chosen") << QStringLiteral("COM 7") << false << 7
-                                      << QStringLiteral("7");
-        QTest::newRow("a USB meter above COM 16") << QStringLiteral("COM 20") << true << 20
-                                                  << QStringLiteral("20");
+        QTest::newRow("COM 7 chosen")
+            << QStringLiteral("COM 7") << false << 7 << QStringLiteral("7");
+        QTest::newRow("a USB meter above COM 16")
+            << QStringLiteral("COM 20") << true << 20 << QStringLiteral("20");
     }
     void setupComm()
     {
