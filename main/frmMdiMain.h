@@ -161,7 +161,14 @@ class frmMdiMain : public QMainWindow
     void mnuFileSaveAs_Click();
     void mnuFilePrinterSetup_Click();
     void mnuFilePrint_Click();
+    /// The close request; true refuses the close.
     bool MDIForm_QueryUnload();
+    void ShowOpenedFile();
+    void RewriteHeaderForSave();
+    void PadTabTitles();
+    bool WriteDataFile(const QString &fileName, int format);
+    QString m_dlgFileName;             // the dialog's file name, offered again by the next one
+    bool m_discardedByConfirm = false; // the last ConfirmSave let go of unsaved data
 
     // ------------------------------------------------ graph window link (frmMdiMain_Views.cpp)
 
