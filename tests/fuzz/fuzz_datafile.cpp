@@ -1,5 +1,7 @@
 // Data files, whatever bytes they hold: the comma- and tab-separated readers and the file
-// loader take them without a crash, and a file they refuse leaves the grid as it was.
+// loader take them without a crash, a file they refuse leaves the grid as it was, the
+// text read in small pieces gives what it gives whole, and a grid read from a file is
+// written and read back cell for cell.
 
 #include "platform/FlexGrid.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -36,15 +38,38 @@ bool isKnown(const FlexGrid &grid)
            grid.TextMatrix(0, 0).isEmpty();
 }
 
+bool sameCells(const FlexGrid &a, const FlexGrid &b)
+{
+    if (a.Rows() != b.Rows() || a.Cols() != b.Cols())
+        return false;
+    for (int r = 0; r < a.Rows(); ++r) {
+        for (int c = 0; c < a.Cols(); ++c) {
+            if (a.cellView(r, c) != b.cellView(r, c))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), int(size));
+    const qsizetype piece = size > 0 ? 1 + data[0] % 16 : 1;
     for (const QChar separator : {QLatin1Char(','), QLatin1Char('\t')}) {
         FlexGrid grid = known();
-        if (!grid.fromText(text, separator))
+        const bool read = grid.fromText(text, separator);
+        if (!read) {
             FUZZ_CHECK(isKnown(grid));
+            continue;
+        }
+        FlexGrid inPieces;
+        FUZZ_CHECK(inPieces.fromText(text, separator, piece));
+        FUZZ_CHECK(sameCells(grid, inPieces));
+        FlexGrid back;
+        FUZZ_CHECK(back.fromText(grid.toText(separator), separator));
+        FUZZ_CHECK(sameCells(grid, back));
     }
     QFile file(scratchFile());
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
