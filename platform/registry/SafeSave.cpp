@@ -13,7 +13,7 @@ SafeSave::Outcome fail(SafeSave::Outcome outcome, QString *error, const QString 
                        const QString &why)
 {
     if (error) {
-        *error = QStringLiteral("\"%1\" could not be saved: %2. The file on the disk is unchanged.")
+        *error = QStringLiteral("\"%1\" could not be saved: %2.")
                      .arg(QFileInfo(path).fileName(), why);
     }
     return outcome;

@@ -17,7 +17,7 @@ class SafeSave
     /// Replaces the file at path with bytes. They go to a new file beside it first, every
     /// byte checked and synced to the disk, which then takes the old one's place in one
     /// step. On any failure the old file (or none) is left as it was and *error (when
-    /// given) says why in words a user can act on.
+    /// given) names the file and the reason in words a user can act on.
     static Outcome replaceFile(const QString &path, const QByteArray &bytes,
                                QString *error = nullptr);
 };
