@@ -362,11 +362,12 @@ private slots:
             << h + "\"Odd\"=hex(7):41,00\r\n\"A\"=\"a\"\r\n" + "; note\r\n"
             << QByteArrayList{"\"Odd\"=hex(7):41,00\r\n", "; note\r\n"} << QByteArrayList{"Odd"};
         QTest::newRow("unread hex line ending in a backslash before a blank line")
-            << h + "\"Odd\"=hex(7):41,\\\n\n\"A\"=\"a\"\n" << QByteArrayList{"\"Odd\"=hex(7):41,\\\n"}
-            << QByteArrayList{"Odd"};
+            << h + "\"Odd\"=hex(7):41,\\\n\n\"A\"=\"a\"\n"
+            << QByteArrayList{"\"Odd\"=hex(7):41,\\\n"} << QByteArrayList{"Odd"};
         const QByteArray takesNext = "\"Odd\"=hex(7):41,\\\n\"B\"=\"b\"\n";
         QTest::newRow("unread hex line ending in a backslash, a good line after it")
-            << h + takesNext + "\"B\"=\"b\"\n" << QByteArrayList{takesNext} << QByteArrayList{"Odd"};
+            << h + takesNext + "\"B\"=\"b\"\n" << QByteArrayList{takesNext}
+            << QByteArrayList{"Odd"};
         QTest::newRow("unread line of bytes that are not UTF-8")
             << h + "; caf\xe9\n\"T\"=\"caf\xe9\"\n"
             << QByteArrayList{"; caf\xe9\n", "\"T\"=\"caf\xe9\"\n"} << QByteArrayList{"T"};
