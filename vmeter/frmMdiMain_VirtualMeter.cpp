@@ -108,23 +108,83 @@ void frmMdiMain::AddKey(quint8 code)
         CommManager->AddKey(code);
 }
 
-void frmMdiMain::KeyPower() { AddKey(mkPower); }
-void frmMdiMain::KeyT12Long() { AddKey(mkT12Long); }
-void frmMdiMain::KeyT12() { AddKey(mkT12); }
-void frmMdiMain::KeyCancelLong() { AddKey(mkCancelLong); }
-void frmMdiMain::KeyCancel() { AddKey(mkCancel); }
-void frmMdiMain::KeyMinMaxLong() { AddKey(mkMinMaxLong); }
-void frmMdiMain::KeyMinMax() { AddKey(mkMinMax); }
-void frmMdiMain::KeyLogLong() { AddKey(mkLogLong); }
-void frmMdiMain::KeyLog() { AddKey(mkLog); }
-void frmMdiMain::KeyHoldLong() { AddKey(mkHoldLong); }
-void frmMdiMain::KeyHold() { AddKey(mkHold); }
-void frmMdiMain::KeyF1Long() { AddKey(mkF1Long); }
-void frmMdiMain::KeyF1() { AddKey(mkF1); }
-void frmMdiMain::KeyF2Long() { AddKey(mkF2Long); }
-void frmMdiMain::KeyF2() { AddKey(mkF2); }
-void frmMdiMain::KeyF3Long() { AddKey(mkF3Long); }
-void frmMdiMain::KeyF3() { AddKey(mkF3); }
-void frmMdiMain::KeyF4Long() { AddKey(mkF4Long); }
-void frmMdiMain::KeyF4() { AddKey(mkF4); }
-void frmMdiMain::ReqCal() { AddKey(CmdCal); }
+void frmMdiMain::KeyPower()
+{
+    AddKey(mkPower);
+}
+void frmMdiMain::KeyT12Long()
+{
+    AddKey(mkT12Long);
+}
+void frmMdiMain::KeyT12()
+{
+    AddKey(mkT12);
+}
+void frmMdiMain::KeyCancelLong()
+{
+    AddKey(mkCancelLong);
+}
+void frmMdiMain::KeyCancel()
+{
+    AddKey(mkCancel);
+}
+void frmMdiMain::KeyMinMaxLong()
+{
+    AddKey(mkMinMaxLong);
+}
+void frmMdiMain::KeyMinMax()
+{
+    AddKey(mkMinMax);
+}
+void frmMdiMain::KeyLogLong()
+{
+    AddKey(mkLogLong);
+}
+void frmMdiMain::KeyLog()
+{
+    AddKey(mkLog);
+}
+void frmMdiMain::KeyHoldLong()
+{
+    AddKey(mkHoldLong);
+}
+void frmMdiMain::KeyHold()
+{
+    AddKey(mkHold);
+}
+void frmMdiMain::KeyF1Long()
+{
+    AddKey(mkF1Long);
+}
+void frmMdiMain::KeyF1()
+{
+    AddKey(mkF1);
+}
+void frmMdiMain::KeyF2Long()
+{
+    AddKey(mkF2Long);
+}
+void frmMdiMain::KeyF2()
+{
+    AddKey(mkF2);
+}
+void frmMdiMain::KeyF3Long()
+{
+    AddKey(mkF3Long);
+}
+void frmMdiMain::KeyF3()
+{
+    AddKey(mkF3);
+}
+void frmMdiMain::KeyF4Long()
+{
+    AddKey(mkF4Long);
+}
+void frmMdiMain::KeyF4()
+{
+    AddKey(mkF4);
+}
+void frmMdiMain::ReqCal()
+{
+    AddKey(CmdCal);
+}

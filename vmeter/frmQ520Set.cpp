@@ -199,7 +199,8 @@ void frmQ520Set::resizeEvent(QResizeEvent *event)
 bool frmQ520Set::eventFilter(QObject *watched, QEvent *event)
 {
     // The status bar lays its panels out after the window's own resize: follow them.
-    if (watched == m_panels[3] && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == m_panels[3] &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         Form_Resize();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -63,10 +63,41 @@ class frmQ520Set : public QMainWindow
   private:
     // One display layout's controls; the element index of each is the layout number.
     enum Legend {
-        lgEnter, lgDown, lgUp, lgLeft, lgClear, lgUSB, lgRecall, lgMemory, lgBattery, lgType,
-        lgTypeK, lgTypeJ, lgTypeE, lgTypeT, lgSetup, lgOffset, lgLog, lgHold, lgAvg, lgMin,
-        lgMax, lgHi, lgLo, lgRel, lgThCel, lgThFar, lgThKel, lgSec1T1, lgSec2T2, lgSec3T1,
-        lgSec3T2, lgSec3Bar, lgHM, lgMS, LegendCount
+        lgEnter,
+        lgDown,
+        lgUp,
+        lgLeft,
+        lgClear,
+        lgUSB,
+        lgRecall,
+        lgMemory,
+        lgBattery,
+        lgType,
+        lgTypeK,
+        lgTypeJ,
+        lgTypeE,
+        lgTypeT,
+        lgSetup,
+        lgOffset,
+        lgLog,
+        lgHold,
+        lgAvg,
+        lgMin,
+        lgMax,
+        lgHi,
+        lgLo,
+        lgRel,
+        lgThCel,
+        lgThFar,
+        lgThKel,
+        lgSec1T1,
+        lgSec2T2,
+        lgSec3T1,
+        lgSec3T2,
+        lgSec3Bar,
+        lgHM,
+        lgMS,
+        LegendCount
     };
     // The single images of the four-input layout.
     enum Single { sgSec2T, sgSec2T3, sgSec2T4, sgSec3T, sgSec3T3, sgSec3T4, SingleCount };
@@ -77,7 +108,7 @@ class frmQ520Set : public QMainWindow
         std::array<QLabel *, LegendCount> legend{};
         std::array<QLabel *, 5> minus{}; // by section 1-4; null where the layout has none
         std::array<QLabel *, 5> dot{};
-        QLabel *colon = nullptr;           // section 4
+        QLabel *colon = nullptr;                       // section 4
         std::array<std::array<Segment *, 5>, 5> seg{}; // [section][position], 1-based
     };
 
@@ -125,8 +156,19 @@ class frmQ520Set : public QMainWindow
 
     // The twelve keys; null when they could not be created.
     enum KeyIndex {
-        kKeyPower, kKeyT1, kKeyT1T2, kKeyT1T4, kKeyMinMax, kKeyHold, kKeyCancel, kKeyLog,
-        kKeyF1, kKeyF2, kKeyF3, kKeyF4, KeyCount
+        kKeyPower,
+        kKeyT1,
+        kKeyT1T2,
+        kKeyT1T4,
+        kKeyMinMax,
+        kKeyHold,
+        kKeyCancel,
+        kKeyLog,
+        kKeyF1,
+        kKeyF2,
+        kKeyF3,
+        kKeyF4,
+        KeyCount
     };
     std::array<QWidget *, KeyCount> m_keys{};
     QString m_keyError;

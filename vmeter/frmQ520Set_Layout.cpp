@@ -71,7 +71,7 @@ const LegendSpec kLegends[] = {
     {"imgThFar", {"far", "far"}, {{242, 60}, {240, 32}}, {false, false}},
     {"imgThKel", {"kel", "kel"}, {{242, 76}, {240, 46}}, {false, false}},
     {"imgSec1T1", {"t1_big", "t1_big"}, {{4, 48}, {8, 28}}, {false, false}},
-    {"imgSec2T2", {"t2_big", "d2_big"}, {{4, 64}, {17, 94}}, {false, false}},
+    {"imgSec2T2", {"t2_big", "d2_big"}, {{4, 64}, {16, 94}}, {false, false}},
     {"imgSec3T1", {"t1_small", "t1_small"}, {{124, 156}, {104, 163}}, {false, false}},
     {"imgSec3T2", {"t2_small", "d2_small"}, {{146, 156}, {133, 163}}, {false, false}},
     {"imgSec3Bar", {"bar", "bar"}, {{138, 160}, {118, 167}}, {false, false}},
@@ -85,8 +85,8 @@ const struct {
     QPoint place;
     bool hidden;
 } kSingles[] = {
-    {"imgSec2T", "t_big", {8, 94}, true},      {"imgSec2T3", "d3_big", {17, 94}, false},
-    {"imgSec2T4", "d4_big", {17, 94}, false},  {"imgSec3T", "t_small", {126, 163}, false},
+    {"imgSec2T", "t_big", {8, 94}, true},         {"imgSec2T3", "d3_big", {16, 94}, false},
+    {"imgSec2T4", "d4_big", {16, 94}, false},     {"imgSec3T", "t_small", {126, 163}, false},
     {"imgSec3T3", "d3_small", {133, 163}, false}, {"imgSec3T4", "d4_small", {133, 163}, false},
 };
 
@@ -180,7 +180,8 @@ const KeySpec kKeys[] = {
 QString skinKeyLibraryHint()
 {
     const QDir dir(QCoreApplication::applicationDirPath());
-    for (const char *candidate : {"libSkinKey.so", "../skinkey/libSkinKey.so", "../lib/libSkinKey.so"}) {
+    for (const char *candidate :
+         {"libSkinKey.so", "../skinkey/libSkinKey.so", "../lib/libSkinKey.so"}) {
         const QFileInfo file(dir.filePath(QLatin1String(candidate)));
         if (file.exists())
             return QDir::cleanPath(file.absoluteFilePath());
@@ -226,8 +227,8 @@ void frmQ520Set::createMenus()
 
     // Kept for its item's state, never shown.
     mnuSetup = menu("mnuSetup", tr("&Setup"));
-    mnuSetupComm = item(mnuSetup, "mnuSetupComm", tr("&Comm..."), {},
-                        &frmQ520Set::mnuSetupComm_Click);
+    mnuSetupComm =
+        item(mnuSetup, "mnuSetupComm", tr("&Comm..."), {}, &frmQ520Set::mnuSetupComm_Click);
     mnuSetup->menuAction()->setVisible(false);
 
     // A command right on the menu bar.
@@ -239,8 +240,8 @@ void frmQ520Set::createMenus()
     mnuHelpIndex = item(mnuHelp, "mnuHelpIndex", tr("&Using Help..."), QKeySequence(Qt::Key_F1),
                         &frmQ520Set::mnuHelpIndex_Click);
     mnuHelp->addSeparator()->setObjectName(QStringLiteral("mnuHelpS1"));
-    mnuHelpAbout = item(mnuHelp, "mnuHelpAbout", tr("&About..."), {},
-                        &frmQ520Set::mnuHelpAbout_Click);
+    mnuHelpAbout =
+        item(mnuHelp, "mnuHelpAbout", tr("&About..."), {}, &frmQ520Set::mnuHelpAbout_Click);
 }
 
 void frmQ520Set::createStatusBar()
@@ -304,7 +305,8 @@ void frmQ520Set::createSurface()
     lblModel = new QLabel(m_surface);
     lblModel->setObjectName(QStringLiteral("lblModel"));
     lblModel->setGeometry(Px(1575), Px(900), Px(2600), Px(210));
-    lblModel->setStyleSheet(QStringLiteral("color: #f4f6f8; font-weight: bold; font-size: 11px;"));
+    lblModel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblModel->setStyleSheet(QStringLiteral("color: #f4f6f8; font-weight: bold; font-size: 10px;"));
 
     // Sources outside the visible area: the display backgrounds and the lamp pictures.
     imgLcdBgSrc[0] = addImage(m_surface, QStringLiteral("imgLcdBgSrc_0"),
@@ -361,8 +363,8 @@ void frmQ520Set::createLayout(int n)
                          kDot[n][s].x(), kDot[n][s].y());
     }
     layout.minus[3]->hide(); // off at design
-    layout.colon = addImage(layout.frame, name(QStringLiteral("imgSec4Col")), QStringLiteral("lcd/colon"),
-                            kColon[n].x(), kColon[n].y());
+    layout.colon = addImage(layout.frame, name(QStringLiteral("imgSec4Col")),
+                            QStringLiteral("lcd/colon"), kColon[n].x(), kColon[n].y());
 
     for (int i = 0; i < LegendCount; ++i) {
         const LegendSpec &spec = kLegends[i];
