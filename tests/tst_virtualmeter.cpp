@@ -136,9 +136,14 @@ class TestVirtualMeter : public QObject
         if (m_window && m_sim && m_sim->isRunning() && args == m_simArgs) {
             // A case may have changed what the meter sends: back to what it was started with.
             const int display = int(args.indexOf(QStringLiteral("--display")));
+            const int model = int(args.indexOf(QStringLiteral("--model")));
             QVERIFY(m_sim->command(QStringLiteral("set cut 0")));
+            QVERIFY(model < 0 ||
+                    m_sim->command(QStringLiteral("set model ") + args.value(model + 1)));
             QVERIFY(display < 0 ||
                     m_sim->command(QStringLiteral("set display ") + args.value(display + 1)));
+            if (model >= 0)
+                QTRY_COMPARE_WITH_TIMEOUT(link()->Model(), args.value(model + 1).toInt(), 5000);
             RawData.Model = static_cast<qint16>(m_window->commManager()->Model());
             return;
         }
@@ -234,6 +239,7 @@ class TestVirtualMeter : public QObject
     void display_data();
     void display();
     void unchangedDisplayDrawsNothing();
+    void anotherModelConnected();
     void otherFrameLengthsIgnored_data();
     void otherFrameLengthsIgnored();
     void keys_data();
@@ -468,6 +474,32 @@ void TestVirtualMeter::unchangedDisplayDrawsNothing()
         QTRY_VERIFY_WITH_TIMEOUT(displayRequestsSince(mark) >= 3, 5000);
         QTest::qWait(600);
         QCOMPARE(counter.paints, 0);
+    });
+}
+
+void TestVirtualMeter::anotherModelConnected()
+{
+    connectMeter({"--model", "3", "--display", kCalmDisplay});
+    runVirtualMeter([&](frmQ520Set &form) {
+        QVERIFY(drawn(form, QStringLiteral(" ")));
+        // A one-input meter takes the place of the four-input one: while the link looks
+        // for it, it asks the model, and the poll finds the model reply.
+        QVERIFY(m_sim->command(QStringLiteral("set model 1")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (link()->AppMode == lmVirtualMeter)
+                    link()->AppMode = lmVirtualMeterLost;
+                return form.lblModel->text() == QLatin1String("VK511");
+            },
+            10000));
+        QCOMPARE(RawData.Model, qint16(mcVK511));
+        QVERIFY(!form.fraT1T2->isHidden());
+        QVERIFY(form.fraT1T4->isHidden());
+        QVERIFY(!form.btnT1->isHidden());
+        QVERIFY(form.btnT1T4->isHidden());
+        QCOMPARE(form.fraT1T2->pos(), QPoint(46, 74));
+        // The display goes on, in the other layout.
+        QVERIFY(drawn(form, QStringLiteral(" ")));
     });
 }
 

@@ -47,7 +47,9 @@ void frmMdiMain::mnuViewSet_Click()
 // clears the name.
 void frmMdiMain::LayoutVirtualMeter()
 {
-    frmQ520Set *form = frmQ520Set::instance();
+    frmQ520Set *form = frmQ520Set::loadedInstance();
+    if (!form)
+        return;
     const qint16 model = RawData.Model;
     if (model < mcVK511 || model > mcVK514) {
         form->lblModel->clear();
