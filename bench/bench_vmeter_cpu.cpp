@@ -5,6 +5,8 @@
 // Xvfb (QT_QPA_PLATFORM=xcb DISPLAY=:NN) where the window is really drawn.
 //
 //   bench_vmeter_cpu [seconds] [model]      (defaults 30 and 3; goal: below 3 %)
+//
+// BENCH_STEADY=1 keeps the meter's display unchanged, for comparison.
 
 #include "link/clsComm.h"
 #include "link/modZtComm.h"
@@ -102,7 +104,8 @@ int main(int argc, char **argv)
             for (Segment *digit : form->findChildren<Segment *>())
                 QObject::connect(digit, &Segment::propertyChanged, [&] { ++draws; });
         }
-        if (!qEnvironmentVariableIsSet("BENCH_STEADY")) change.start(1000);
+        if (!qEnvironmentVariableIsSet("BENCH_STEADY"))
+            change.start(1000);
         cpu0 = cpuSeconds();
         wall.start();
         QTimer::singleShot(seconds * 1000, &window, [&] {
