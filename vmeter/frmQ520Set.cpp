@@ -55,7 +55,7 @@ void frmQ520Set::CloseForm()
     vmRUN = QStringLiteral("STOP");
 }
 
-frmMdiMain *frmQ520Set::main()
+frmMdiMain *frmQ520Set::mainWindow()
 {
     return frmMdiMain::instance();
 }
@@ -123,7 +123,7 @@ void frmQ520Set::showEvent(QShowEvent *event)
         return;
     m_placed = true;
     // Centred on the main window, or on the screen when there is none to be seen.
-    const QWidget *owner = main();
+    const QWidget *owner = mainWindow();
     QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
     if (area.isEmpty() && screen())
         area = screen()->availableGeometry();
@@ -171,7 +171,7 @@ void frmQ520Set::mnuSetupComm_Click() {}
 
 void frmQ520Set::mnuCal_Click()
 {
-    if (frmMdiMain *w = main())
+    if (frmMdiMain *w = mainWindow())
         w->ReqCal();
 }
 

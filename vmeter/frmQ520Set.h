@@ -136,7 +136,7 @@ class frmQ520Set : public QMainWindow
     void mnuCal_Click();
     void mnuHelpIndex_Click();
     void mnuHelpAbout_Click();
-    static frmMdiMain *main();
+    static frmMdiMain *mainWindow();
 
     // Drawing (frmQ520Set_Display.cpp).
     void showLegend(int layout, Legend legend, bool shown);
