@@ -2,6 +2,7 @@
 #include "link/clsComm.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
+#include "platform/ShellOpener.h"
 #include "platform/ShowMsg.h"
 #include "skinkey/SkinKeyFactory.h"
 #include "tests/support/MeterSimulator.h"
@@ -301,6 +302,17 @@ void TestVirtualMeter::freshWindowRuns()
                  "the lamp box starts 25 twips inside panel 3");
         QVERIFY(panelRect.right() - boxRect.right() <= 3);
         QCOMPARE(box->height(), form.statusBar()->height() - 5);
+
+        // Help > Using Help opens the help folder beside the program.
+        QList<QUrl> opened;
+        const ShellOpener::Handler previous = ShellOpener::SetHandler([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        form.findChild<QAction *>(QStringLiteral("mnuHelpIndex"))->trigger();
+        ShellOpener::SetHandler(previous);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].toLocalFile(), m_folder->filePath(QStringLiteral("Help")) + '/');
 
         // F9 stops the run like Run > Stop.
         form.activateWindow();

@@ -6,11 +6,11 @@
 #include "main/frmAbout.h"
 #include "main/frmMdiMain.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ShellOpener.h"
 #include "vmeter/VmActiveFlag.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -179,7 +179,7 @@ void frmQ520Set::mnuHelpIndex_Click()
 {
     // Whatever goes wrong here (no help folder, no file manager) is not reported.
     const QString folder = QDir(ProgramFolder::path()).filePath(QStringLiteral("Help"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    ShellOpener::Open(QUrl::fromLocalFile(folder + QLatin1Char('/')));
 }
 
 void frmQ520Set::mnuHelpAbout_Click()
