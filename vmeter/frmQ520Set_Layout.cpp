@@ -347,6 +347,8 @@ void frmQ520Set::createLayout(int n)
     layout.imgLcdBg->setGeometry(0, 0, Px(n == 0 ? 4290 : 4200), Px(3120));
     layout.imgLcdBg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout.imgLcdBg->setPixmap(imgLcdBgSrc[0]->pixmap());
+    // The display's background hides all behind it, so a changed digit repaints no more.
+    layout.imgLcdBg->setAttribute(Qt::WA_OpaquePaintEvent);
 
     createDigits(layout, n);
     for (int s = 1; s <= 4; ++s) {
