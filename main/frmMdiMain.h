@@ -5,7 +5,6 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QVector>
@@ -13,6 +12,7 @@
 #include <memory>
 
 class clsComm;
+class frmTableData;
 class MSComm;
 class QAction;
 class QLabel;
@@ -99,6 +99,28 @@ class frmMdiMain : public QMainWindow
     void ShowTableForm(const QString &channel);
 
     // virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
+    // The virtual meter's keys: each queues its code for the meter's next display step.
+    void KeyPower();
+    void KeyT12Long();
+    void KeyT12();
+    void KeyCancelLong();
+    void KeyCancel();
+    void KeyMinMaxLong();
+    void KeyMinMax();
+    void KeyLogLong();
+    void KeyLog();
+    void KeyHoldLong();
+    void KeyHold();
+    void KeyF1Long();
+    void KeyF1();
+    void KeyF2Long();
+    void KeyF2();
+    void KeyF3Long();
+    void KeyF3();
+    void KeyF4Long();
+    void KeyF4();
+    /// Queues the calibration request.
+    void ReqCal();
 
     // end of the public routines of the groups
 
@@ -139,8 +161,7 @@ class frmMdiMain : public QMainWindow
 
     void tlbMenu_ButtonClick(const QAction *button);
     void tlbRun_ButtonClick(const QAction *button);
-    void runButtonCommand(const QAction *button);
-    void mnuInit_Click() { Init_StartForm(); }
+    void mnuInit_Click();
 
     // Each group of routines below is defined in its own source file, named in the group's
     // heading; a group keeps its own members here.
@@ -162,7 +183,14 @@ class frmMdiMain : public QMainWindow
     void mnuFileSaveAs_Click();
     void mnuFilePrinterSetup_Click();
     void mnuFilePrint_Click();
+    /// The close request; true refuses the close.
     bool MDIForm_QueryUnload();
+    void ShowOpenedFile();
+    void RewriteHeaderForSave();
+    void PadTabTitles();
+    bool WriteDataFile(const QString &fileName, int format);
+    QString m_dlgFileName;             // the dialog's file name, offered again by the next one
+    bool m_discardedByConfirm = false; // the last ConfirmSave let go of unsaved data
 
     // ------------------------------------------------ graph window link (frmMdiMain_Views.cpp)
 
@@ -184,6 +212,11 @@ class frmMdiMain : public QMainWindow
     void mnuWindowArrangeIcons_Click();
     void mnuHelpIndex_Click();
     void mnuHelpAbout_Click();
+    frmTableData *FindTableForm(const QString &channel) const;
+    void PlaceTableForm(frmTableData *table);
+    void TileWindows(Qt::Orientation orientation);
+    /// Lines up the icons of minimised windows; returns the height their rows take.
+    int ArrangeIcons();
 
     // ------------------------------------------------ setup commands (frmMdiMain_Setup.cpp)
     void mnuSetupOption_Click();
@@ -193,6 +226,11 @@ class frmMdiMain : public QMainWindow
 
     // ------------------------------------------------ virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
     void mnuViewSet_Click();
+    void vmTimer_Timer();
+    void LayoutVirtualMeter();
+    void AddKey(quint8 code);
+    /// Repeats a lamp (0 transmit, 1 receive) on the virtual meter while it runs.
+    void MirrorLamp(int lamp, qint16 state);
 
     // ------------------------------------------------ end of the groups
 
@@ -230,7 +268,6 @@ class frmMdiMain : public QMainWindow
     QToolBar *tlbRun = nullptr;
     QVector<QAction *> m_tlbMenuButtons;
     QVector<QAction *> m_tlbRunButtons;
-    QHash<const QAction *, void (frmMdiMain::*)()> m_buttonClicks; // command of each button
 
     // Information bar.
     QVector<QLabel *> Label1;
