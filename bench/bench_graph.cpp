@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
     // The live path: each DataArrive with the repaint it causes.
     main.mnMode = dmRealTime;
     Q_EMIT main.TestStart();
-    std::printf("(empty chart repaint: %.3f ms)\n", timeRepaint(chart, [](int) {}));
+    const double emptyMs = timeRepaint(chart, [](int) {});
     std::vector<double> early;
     std::vector<double> late;
     std::vector<double> handlerOnly;
@@ -195,10 +195,11 @@ int main(int argc, char *argv[])
     const double m1 = median(early);
     const double m2 = median(late);
     std::printf("live DataArrive with its repaint, median: %.3f ms at 1,000 samples, "
-                "%.3f ms at 100,000 (ratio %.2f)\n",
-                m1, m2, m1 > 0 ? m2 / m1 : 0);
-    std::printf("(late handler alone: %.3f ms; static repaint at the end: %.3f ms)\n",
-                median(handlerOnly), timeRepaint(chart, [](int) {}));
+                "%.3f ms at %d (ratio %.2f)\n",
+                m1, m2, kSamples, m1 > 0 ? m2 / m1 : 0);
+    std::printf("  of which: the handler alone %.3f ms; a repaint of the empty chart %.3f ms, "
+                "of the full chart %.3f ms\n",
+                median(handlerOnly), emptyMs, timeRepaint(chart, [](int) {}));
     frmGraphData::unload();
     return 0;
 }
