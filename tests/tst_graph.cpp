@@ -253,7 +253,11 @@ void TestGraph::cleanup()
 
 void TestGraph::cleanupTestCase()
 {
+    // The graph window goes with the main window.
+    load(mcVK514, dmRealTime);
+    Q_EMIT m_main->TestStart();
     m_main.reset();
+    QCOMPARE(frmGraphData::loaded(), nullptr);
     SetMsgHandler({});
 }
 

@@ -256,18 +256,15 @@ void frmGraphData::Form_Load()
     RecordDesk = frmMdiMain::instance();
     if (RecordDesk) {
         // Direct, so each handler runs inside the routine that raises the event.
-        connect(RecordDesk, &frmMdiMain::ModelChange, this, &frmGraphData::RecordDesk_ModelChange,
-                Qt::DirectConnection);
-        connect(RecordDesk, &frmMdiMain::DataArrive, this, &frmGraphData::RecordDesk_DataArrive,
-                Qt::DirectConnection);
-        connect(RecordDesk, &frmMdiMain::FileDataArrive, this,
-                &frmGraphData::RecordDesk_FileDataArrive, Qt::DirectConnection);
-        connect(RecordDesk, &frmMdiMain::LogDataArrive, this,
-                &frmGraphData::RecordDesk_LogDataArrive, Qt::DirectConnection);
-        connect(RecordDesk, &frmMdiMain::TestStart, this, &frmGraphData::RecordDesk_TestStart,
-                Qt::DirectConnection);
-        connect(RecordDesk, &frmMdiMain::TestStop, this, &frmGraphData::RecordDesk_TestStop,
-                Qt::DirectConnection);
+        const auto link = [this](auto signal, auto handler) {
+            m_deskLinks.append(connect(RecordDesk, signal, this, handler, Qt::DirectConnection));
+        };
+        link(&frmMdiMain::ModelChange, &frmGraphData::RecordDesk_ModelChange);
+        link(&frmMdiMain::DataArrive, &frmGraphData::RecordDesk_DataArrive);
+        link(&frmMdiMain::FileDataArrive, &frmGraphData::RecordDesk_FileDataArrive);
+        link(&frmMdiMain::LogDataArrive, &frmGraphData::RecordDesk_LogDataArrive);
+        link(&frmMdiMain::TestStart, &frmGraphData::RecordDesk_TestStart);
+        link(&frmMdiMain::TestStop, &frmGraphData::RecordDesk_TestStop);
     }
     ResetGraph();
     InitToolbar();
@@ -282,8 +279,11 @@ void frmGraphData::Form_Load()
 
 void frmGraphData::Form_Unload()
 {
-    if (RecordDesk)
-        RecordDesk->disconnect(this);
+    // By the connections alone: the main window may be half destroyed already, when this
+    // window goes with it.
+    for (const QMetaObject::Connection &link : std::as_const(m_deskLinks))
+        disconnect(link);
+    m_deskLinks.clear();
     RecordDesk = nullptr;
 }
 

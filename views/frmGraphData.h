@@ -116,6 +116,7 @@ class frmGraphData : public QWidget
 
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
+    QVector<QMetaObject::Connection> m_deskLinks; // the six data events
     QStringList msPointTimes; // entry k: date and time of the points at x = k + 1
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run
