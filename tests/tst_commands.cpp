@@ -209,6 +209,7 @@ class TestCommands : public QObject
             {"key:Help", "open <program>/Help/"},
             {"run:3", ""},
             {"run:6", ""},
+            {"shortcut:Ctrl+N", "table (untitled)"},
             {"shortcut:Ctrl+O", "common open 4"},
             {"shortcut:Ctrl+S", "message There is no data."},
             {"shortcut:Ctrl+P", "common printer 1310728"},
