@@ -15,6 +15,8 @@
 #include "views/frmTableData.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -675,6 +677,12 @@ void TestTables::graphButtonSwapsTableAndChart()
     QVERIFY(t->Table()->isHidden());
     QVERIFY(!t->Chart().widget()->isHidden());
     QVERIFY(t->tlbMenuButton(5)->isEnabled());
+    // The copy is the chart's picture.
+    QApplication::clipboard()->clear();
+    Click(*t, 5);
+    const QImage copied = QApplication::clipboard()->image();
+    QVERIFY(!copied.isNull());
+    QCOMPARE(copied.size() / copied.devicePixelRatio(), t->Chart().widget()->size());
     Click(*t, 4);
     QVERIFY(!t->Table()->isHidden());
     QVERIFY(t->Chart().widget()->isHidden());
@@ -838,6 +846,10 @@ void TestTables::columnWidthsFollowTheWindow()
         // The table and the chart follow the window.
         QCOMPARE(view->width(), t->width());
     }
+    // Sized as the opener sizes it: the document window follows.
+    t->resize(600, 380);
+    QTRY_COMPARE(sub->contentsRect().size(), QSize(600, 380));
+    QCOMPARE(t->size(), QSize(600, 380));
 }
 
 // ---------------------------------------------------------------- print

@@ -230,6 +230,14 @@ void frmTableData::closeEvent(QCloseEvent *event)
 void frmTableData::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Sized from outside (the opener sets the window's size): the document window takes
+    // that size, so nothing of the table is cut off.
+    if (m_subWindow && m_subWindow->isVisible() && !m_subWindow->isMaximized() &&
+        !m_subWindow->isMinimized()) {
+        const QSize frame = m_subWindow->size() - m_subWindow->contentsRect().size();
+        if (m_subWindow->contentsRect().size() != size())
+            m_subWindow->resize(size() + frame);
+    }
     Form_Resize();
 }
 
