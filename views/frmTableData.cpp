@@ -1,28 +1,20 @@
 #include "views/frmTableData.h"
 
 #include "link/modSettings.h"
-#include "link/modZtComm.h"
 #include "main/TimePicker.h"
 #include "main/Twips.h"
 #include "main/frmMdiMain.h"
-#include "platform/CommonDialog.h"
-#include "platform/ShowMsg.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
-#include "views/frmGraphData.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPixmap>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -40,7 +32,6 @@ constexpr int ToolbarHeight = 420;
 // Every repaint-driven step waits this long at most, whatever the sample rate.
 constexpr int ShowCellMs = 40;
 
-const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 
 /// The table's font: Lucida Console 9.75 pt where installed, else the system's monospaced
 /// font at that size.
@@ -55,11 +46,6 @@ QFont TableFont()
     return font;
 }
 
-QTime IntervalTime()
-{
-    const QTime t = QTime::fromString(gInterval, kTimeFormat);
-    return t.isValid() ? t : QTime(0, 0, 0);
-}
 
 } // namespace
 
@@ -159,9 +145,8 @@ void frmTableData::BuildToolbar()
 
 QAction *frmTableData::tlbMenuButton(int index) const
 {
-    const QAction *const none = nullptr;
-    const QAction *buttons[] = {none, m_start, m_stop, m_separator, m_graph, m_copy, m_print};
-    return index >= 1 && index <= 6 ? const_cast<QAction *>(buttons[index]) : nullptr;
+    QAction *const buttons[] = {m_start, m_stop, m_separator, m_graph, m_copy, m_print};
+    return index >= 1 && index <= int(std::size(buttons)) ? buttons[index - 1] : nullptr;
 }
 
 bool frmTableData::IntervalShown() const
@@ -190,9 +175,15 @@ void frmTableData::Show()
 
 // ---------------------------------------------------------------- window events
 
+QTime frmTableData::SavedInterval()
+{
+    const QTime t = QTime::fromString(gInterval, QStringLiteral("hh:mm:ss"));
+    return t.isValid() ? t : QTime(0, 0, 0);
+}
+
 void frmTableData::Form_Load()
 {
-    dtpInterval->SetValue(IntervalTime());
+    dtpInterval->SetValue(SavedInterval());
     InitGrid();
     InitGraph();
     RecordDesk = frmMdiMain::instance();
@@ -267,147 +258,4 @@ void frmTableData::Form_Resize()
     const int last = width - used - border;
     if (last >= 0)
         grdData->setColumnWidth(TableRows::UnitCol, last);
-}
-
-// ---------------------------------------------------------------- main window events
-
-void frmTableData::RecordDesk_ModelChange(qint16)
-{
-    InitGrid();
-    InitGraph();
-}
-
-void frmTableData::RecordDesk_DataArrive(qint32)
-{
-    if (m_start->isEnabled())
-        return;
-    if (m_stop->isEnabled())
-        AddRealData();
-    else
-        SetButtons(true, false, true);
-}
-
-void frmTableData::RecordDesk_FileDataArrive(qint32)
-{
-    InitTable();
-    LoadFileData();
-    m_copy->setEnabled(m_graph->isChecked());
-}
-
-void frmTableData::RecordDesk_LogDataArrive(qint32 nIndex)
-{
-    if (nIndex != -1)
-        return;
-    InitTable();
-    LoadFileData();
-}
-
-void frmTableData::RecordDesk_TestStart()
-{
-    InitTable();
-    m_copy->setEnabled(false);
-}
-
-void frmTableData::RecordDesk_TestStop()
-{
-    StopTable();
-    m_copy->setEnabled(m_graph->isChecked());
-}
-
-// ---------------------------------------------------------------- toolbar and buttons
-
-void frmTableData::tlbMenu_ButtonClick(const QAction *button)
-{
-    const QString key = button->toolTip();
-    if (key == QLatin1String("Start")) {
-        CheckInterval();
-        InitTable();
-    } else if (key == QLatin1String("Stop")) {
-        StopTable();
-    } else if (key == QLatin1String("Graph")) {
-        ToggleGraph(button->isChecked());
-    } else if (key == QLatin1String("CopytoClipboard")) {
-        QApplication::clipboard()->setPixmap(m_chart->Picture());
-    } else if (key == QLatin1String("Print")) {
-        PrintChart();
-    }
-}
-
-void frmTableData::ToggleGraph(bool pressed)
-{
-    grdData->setVisible(!pressed);
-    m_chart->widget()->setVisible(pressed);
-    if (pressed)
-        m_chart->Flush();
-    m_copy->setEnabled(pressed);
-}
-
-void frmTableData::PrintChart()
-{
-    QStringList lines;
-    const QString caption = windowTitle();
-    if (RecordDesk && RecordDesk->IsData())
-        lines << QStringLiteral("Real Time Data - %1 (Interval:%2)")
-                     .arg(caption, dtpInterval->Value().toString(kTimeFormat));
-    else if (RecordDesk && RecordDesk->IsLogData())
-        lines << QStringLiteral("Logged Data - ") + caption;
-    else if (RecordDesk && RecordDesk->IsFileOpen())
-        lines << RecordDesk->msFileName + QStringLiteral(" - ") + caption;
-    lines << QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-
-    CommonDialog dialog;
-    if (!dialog.ShowPrinter())
-        return;
-    if (!m_chart->Print(CommonDialog::Printer(), lines))
-        ShowMsg(QStringLiteral("The printer could not be started."), vbExclamation);
-}
-
-void frmTableData::SetButtons(bool bStart, bool bStop, bool bInterval)
-{
-    m_start->setEnabled(bStart);
-    m_stop->setEnabled(bStop);
-    m_copy->setEnabled(bStart && m_graph->isChecked());
-    dtpInterval->SetEnabled(bInterval);
-    // Shown and hidden inside their panel: a hidden toolbar action would disable them too.
-    const bool shown = RecordDesk && RecordDesk->IsData();
-    Label1->setVisible(shown);
-    dtpInterval->setVisible(shown);
-}
-
-void frmTableData::InitTable()
-{
-    InitGrid();
-    InitGraph();
-    if (RecordDesk && (RecordDesk->IsLogData() || RecordDesk->IsFileOpen()))
-        SetButtons(false, false, false);
-    else
-        SetButtons(false, true, false);
-}
-
-void frmTableData::StopTable()
-{
-    SetButtons(false, false, true);
-}
-
-bool frmTableData::CheckInterval()
-{
-    if (dtpInterval->Value() == QTime(0, 0, 0)) {
-        dtpInterval->SetValue(IntervalTime());
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- chart
-
-void frmTableData::InitGraph()
-{
-    m_pointRow.clear();
-    // Asking the graph window loads it, hidden, when it is not loaded yet.
-    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput), UnitSymbol());
-}
-
-void frmTableData::ScaleAxis()
-{
-    m_chart->ScaleAxis();
 }

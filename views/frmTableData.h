@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 #include <vector>
@@ -77,6 +78,8 @@ class frmTableData : public QWidget
     void ScaleAxis();
     void SetButtons(bool bStart, bool bStop, bool bInterval);
     bool CheckInterval();
+    /// The saved interval setting as a time; 00:00:00 when it does not read as one.
+    static QTime SavedInterval();
 
     // The table's rows (frmTableData_Rows.cpp).
     void InitGrid();
