@@ -37,7 +37,7 @@
 namespace
 {
 
-constexpr int kSamples = 100000;
+int kSamples = 100000; // --rows N for a shorter run
 constexpr int kTimed = 2000; // appends timed at each mark
 
 double residentMB()
@@ -53,6 +53,14 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+/// This thread's processor time in milliseconds: waiting does not count.
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void nextSample(int i)
@@ -107,14 +115,6 @@ class CountingProxy : public QIdentityProxyModel
         return QIdentityProxyModel::data(index, role);
     }
 };
-
-/// This thread's processor time in milliseconds: waiting does not count.
-double cpuMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 /// Median processor time of live appends, each a stored sample and its DataArrive: the
 /// best of five rounds of kTimed / 5, so other programs' load is shrugged off.
@@ -172,15 +172,19 @@ void benchRebuild(frmMdiMain &w)
     malloc_trim(0);
     const double after = residentMB();
     // Again a few times: the median shrugs off other programs' noise.
+    std::vector<double> cpu;
     for (int run = 0; run < 4; ++run) {
         clock.start();
+        const double start = cpuMilliseconds();
         Q_EMIT w.FileDataArrive(0);
+        cpu.push_back(cpuMilliseconds() - start);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         QApplication::processEvents();
     }
     std::printf("LoadFileData (file opened), %d rows with chart: median %.0f ms, best %.0f ms "
-                "of %d\n",
-                kSamples, median(ms), *std::min_element(ms.begin(), ms.end()), int(ms.size()));
+                "of %d (processor time: median %.0f ms)\n",
+                kSamples, median(ms), *std::min_element(ms.begin(), ms.end()), int(ms.size()),
+                median(cpu));
     std::printf("memory of the window with %d rows over the empty window: %.1f MB\n", kSamples,
                 after - before);
 
@@ -273,6 +277,9 @@ int main(int argc, char *argv[])
     frmMdiMain w;
 
     const QStringList args = app.arguments();
+    const int rows = int(args.indexOf(QStringLiteral("--rows")));
+    if (rows >= 0)
+        kSamples = std::max(1000, args.value(rows + 1).toInt());
     const int at = int(args.indexOf(QStringLiteral("--show")));
     if (at >= 0)
         return show(w, args.value(at + 1));

@@ -188,15 +188,13 @@ void TableRows::SetRowData(int row, const QString &dateTime, const QString &valu
                            const QString &setValue)
 {
     if (!dateTime.isEmpty()) {
-        QString date;
-        QString time;
-        if (!SplitStamp(dateTime, date, time)) {
-            // Not a date: shown as it came rather than lost.
-            date = dateTime;
-            time.clear();
+        if (dateTime != m_stamp) {
+            m_stamp = dateTime;
+            m_stampValid = SplitStamp(dateTime, m_stampDate, m_stampTime);
         }
-        grdData.setTextMatrix(row, DateCol, date);
-        grdData.setTextMatrix(row, TimeCol, time);
+        // Not a date: shown as it came rather than lost.
+        Put(row, DateCol, m_stampValid ? m_stampDate : dateTime);
+        Put(row, TimeCol, m_stampValid ? m_stampTime : QString());
     }
     // An under-range value gets the under-range mark, as everywhere else in the program.
     const auto cellText = [this](const QString &v) {
@@ -208,12 +206,19 @@ void TableRows::SetRowData(int row, const QString &dateTime, const QString &valu
         return ReadValue(sRangeLow, low) && float(number) <= float(low) ? MarkNegOfl : MarkOfl;
     };
     if (!setValue.isEmpty())
-        grdData.setTextMatrix(row, SetCol, cellText(setValue));
+        Put(row, SetCol, cellText(setValue));
     if (!value.isEmpty())
-        grdData.setTextMatrix(row, ValueCol, cellText(value));
+        Put(row, ValueCol, cellText(value));
     const QString unit = UnitSymbol();
     if (!unit.isEmpty())
-        grdData.setTextMatrix(row, UnitCol, unit);
+        Put(row, UnitCol, unit);
+}
+
+void TableRows::Put(int row, int col, const QString &text)
+{
+    // The summary rows are written with every sample, mostly with what they hold already.
+    if (grdData.cellView(row, col) != text)
+        grdData.setTextMatrix(row, col, text);
 }
 
 void TableRows::UpdateSummaryRows(const QString &dateTime, const QString &value,

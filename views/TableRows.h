@@ -58,4 +58,13 @@ class TableRows
     /// A date-and-time text read as a sample's time stamp: "yyyy/mm/dd" and "hh:mm:ss".
     /// False when it is not a real date and time.
     static bool SplitStamp(QStringView text, QString &date, QString &time);
+
+  private:
+    void Put(int row, int col, const QString &text);
+
+    // The last time stamp split: a sample's stamp goes to its row and to the summary rows.
+    QString m_stamp;
+    QString m_stampDate;
+    QString m_stampTime;
+    bool m_stampValid = false;
 };
