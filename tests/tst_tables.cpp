@@ -165,6 +165,7 @@ class TestTables : public QObject
     void printHeader();
     void printCancelledPrintsNothing();
     void closedWindowHearsNothing();
+    void fileOpenedThroughTheFileMenu();
 };
 
 void TestTables::init()
@@ -962,6 +963,51 @@ void TestTables::closedWindowHearsNothing()
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 0);
     Record(T1Sample("21.0"), 1);
     Q_EMIT m_main->TestStop();
+}
+
+void TestTables::fileOpenedThroughTheFileMenu()
+{
+    // A two-input recording saved as run1.csv, opened again while a T2 window is open.
+    FillStore(mcVK512, dmRealTime,
+              {{"20.0", "1234.5", "", "", "21.0"}, {"21.0", "OPEN", "", "", "21.0"}});
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("run1.csv");
+    QVERIFY(m_main->grdFile.SaveGrid(csv, FlexGrid::flexFileCommaText));
+    RawData.Model = mcVK511;
+    m_main->mnMode = dmNone;
+    InitDataGrid(m_main->grdFile, dmNone, QDateTime::currentDateTime());
+    frmTableData *t = OpenTable("T2");
+
+    const QString pdf = dir.filePath("table.pdf");
+    CommonDialog::SetHandler([&](CommonDialog::Kind kind, CommonDialog &dlg) {
+        if (kind == CommonDialog::dlgOpen) {
+            dlg.FileName = csv;
+            return true;
+        }
+        CommonDialog::Printer().setOutputFormat(QPrinter::PdfFormat);
+        CommonDialog::Printer().setOutputFileName(pdf);
+        return kind == CommonDialog::dlgPrinter;
+    });
+    QStringList messages;
+    SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        messages << prompt;
+        return vbOK;
+    });
+    m_main->findChild<QAction *>("mnuFileOpen")->trigger();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+
+    QCOMPARE(RowText(*t, 4), QStringLiteral("2026/01/02|03:04:05|21.0|1,234.5|˚C"));
+    QCOMPARE(RowText(*t, 5), QStringLiteral("2026/01/02|03:04:06|21.0|OPEN|˚C"));
+    QCOMPARE(RowText(*t, 2), QStringLiteral("2026/01/02|03:04:05|21.0|1,234.5|˚C"));
+    QCOMPARE(ButtonState(*t), QStringLiteral("off off off"));
+    QCOMPARE(PointsText(*t), QStringLiteral("1:1234.5"));
+
+    Click(*t, 6);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(text.readAllStandardOutput()).split('\n').first().trimmed(),
+             QStringLiteral("run1.csv - T2"));
 }
 
 QTEST_MAIN(TestTables)
