@@ -37,7 +37,7 @@
 namespace
 {
 
-int kSamples = 100000; // --rows N for a shorter run
+int kSamples = 100000;       // --rows N for a shorter run
 constexpr int kTimed = 2000; // appends timed at each mark
 
 double residentMB()

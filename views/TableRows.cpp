@@ -85,9 +85,8 @@ struct Limit {
     void follow(const QString &current)
     {
         // Mostly the very same string: its data pointer tells without a comparison.
-        const bool same = current.constData() == text.constData()
-                              ? current.size() == text.size()
-                              : current == text;
+        const bool same = current.constData() == text.constData() ? current.size() == text.size()
+                                                                  : current == text;
         if (same && !text.isNull())
             return;
         text = current;
@@ -329,8 +328,9 @@ bool TableRows::ReadValue(const QString &text, double &value)
     }
     if (p != end)
         return false;
-    const auto [stop, ec] = n <= sizeof buf ? std::from_chars(buf, buf + n, value)
-                                            : std::from_chars_result{buf, std::errc::invalid_argument};
+    const auto [stop, ec] = n <= sizeof buf
+                                ? std::from_chars(buf, buf + n, value)
+                                : std::from_chars_result{buf, std::errc::invalid_argument};
     // Too long, or beyond a double: the library's own reading decides.
     if (ec != std::errc() || stop != buf + n)
         value = text.trimmed().toDouble();
@@ -369,8 +369,9 @@ bool TableRows::SplitStamp(QStringView text, QString &date, QString &time)
     if (!ReadStampParts(text, p) || !QDate::isValid(p[0], p[1], p[2]) ||
         !IsStampTime(p[3], p[4], p[5]))
         return false;
-    date = QStringLiteral("%1/%2/%3").arg(p[0], 4, 10, QLatin1Char('0')).arg(TwoDigits(p[1]),
-                                                                             TwoDigits(p[2]));
+    date = QStringLiteral("%1/%2/%3")
+               .arg(p[0], 4, 10, QLatin1Char('0'))
+               .arg(TwoDigits(p[1]), TwoDigits(p[2]));
     time = QStringLiteral("%1:%2:%3").arg(TwoDigits(p[3]), TwoDigits(p[4]), TwoDigits(p[5]));
     return true;
 }

@@ -35,8 +35,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text, int
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    label->setGeometry(Px(ColumnLeft[column]), Px(top), Px(ColumnWidth[column]),
-                       Px(LabelHeight));
+    label->setGeometry(Px(ColumnLeft[column]), Px(top), Px(ColumnWidth[column]), Px(LabelHeight));
     return label;
 }
 
@@ -66,15 +65,16 @@ void frmDataInfo::BuildControls()
     lblUnit->setObjectName(QStringLiteral("lblUnit"));
     lblUnit->setGeometry(Px(3120), Px(270), Px(900), Px(LabelHeight));
 
+    const FrameSpec frames[] = {
+        {"Max", "Index", {{"lblMaxH", &lblMaxH}, {"lblMaxNo", &lblMaxNo}, {"lblMax", &lblMax}}},
+        {"Min", "Index", {{"lblMinH", &lblMinH}, {"lblMinNo", &lblMinNo}, {"lblMin", &lblMin}}},
+        {"Avg", "Count", {{"lblAvgH", &lblAvgH}, {"lblCnt", &lblCnt}, {"lblAvg", &lblAvg}}},
+    };
     int left = Margin;
-    BuildFrame(QStringLiteral("Max"), left, QStringLiteral("Index"), lblMaxH, lblMaxNo, lblMax,
-               "lblMaxNo", "lblMax", "lblMaxH");
-    left += FrameWidth + FrameGap;
-    BuildFrame(QStringLiteral("Min"), left, QStringLiteral("Index"), lblMinH, lblMinNo, lblMin,
-               "lblMinNo", "lblMin", "lblMinH");
-    left += FrameWidth + FrameGap;
-    BuildFrame(QStringLiteral("Avg"), left, QStringLiteral("Count"), lblAvgH, lblCnt, lblAvg,
-               "lblCnt", "lblAvg", "lblAvgH");
+    for (const FrameSpec &frame : frames) {
+        BuildFrame(frame, left);
+        left += FrameWidth + FrameGap;
+    }
 
     const int closeTop = FramesTop + FrameHeight + RowPitch + 180;
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
@@ -86,35 +86,28 @@ void frmDataInfo::BuildControls()
     setFixedSize(Px(width), Px(closeTop + CloseHeight + Margin));
 }
 
-QGroupBox *frmDataInfo::BuildFrame(const QString &caption, int left,
-                                   const QString &middleHeading, LabelColumn &names,
-                                   LabelColumn &numbers, LabelColumn &values,
-                                   const char *numbersName, const char *valuesName,
-                                   const char *namesName)
+void frmDataInfo::BuildFrame(const FrameSpec &spec, int left)
 {
-    auto *frame = new QGroupBox(caption, this);
-    frame->setObjectName(QStringLiteral("fra") + caption);
+    auto *frame = new QGroupBox(QLatin1String(spec.caption), this);
+    frame->setObjectName(QStringLiteral("fra") + QLatin1String(spec.caption));
     frame->setGeometry(Px(left), Px(FramesTop), Px(FrameWidth), Px(FrameHeight));
-    MakeLabel(frame, QString(), QString(), 0, HeadingTop);
-    MakeLabel(frame, QString(), middleHeading, 1, HeadingTop);
+    MakeLabel(frame, QString(), QLatin1String(spec.heading), 1, HeadingTop);
     MakeLabel(frame, QString(), QStringLiteral("Value"), 2, HeadingTop);
-    for (int i = 0; i < LabelRows; ++i) {
-        // The last row lies just below the frame's lower edge.
-        QWidget *parent = i < LabelRows - 1 ? static_cast<QWidget *>(frame) : this;
-        const int top = i < LabelRows - 1 ? FirstRowTop + i * RowPitch : FramesTop + FrameHeight;
-        const int shift = i < LabelRows - 1 ? 0 : left;
-        const auto make = [&](LabelColumn &column, const char *name, int c) {
-            column[std::size_t(i)] =
-                MakeLabel(parent, QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i),
-                          QString(), c, top);
-            column[std::size_t(i)]->move(column[std::size_t(i)]->x() + Px(shift),
-                                         column[std::size_t(i)]->y());
-        };
-        make(names, namesName, 0);
-        make(numbers, numbersName, 1);
-        make(values, valuesName, 2);
+    for (int c = 0; c < 3; ++c) {
+        LabelColumn &column = *spec.columns[c].labels;
+        for (int i = 0; i < LabelRows; ++i) {
+            const QString name =
+                QStringLiteral("%1_%2").arg(QLatin1String(spec.columns[c].name)).arg(i);
+            QLabel *&label = column[std::size_t(i)];
+            if (i < LabelRows - 1) {
+                label = MakeLabel(frame, name, QString(), c, FirstRowTop + i * RowPitch);
+            } else {
+                // The last row lies just below the frame's lower edge.
+                label = MakeLabel(this, name, QString(), c, FramesTop + FrameHeight);
+                label->move(label->x() + Px(left), label->y());
+            }
+        }
     }
-    return frame;
 }
 
 void frmDataInfo::Form_Load()

@@ -22,10 +22,15 @@ class frmDataInfo : public QDialog
 
   private:
     void BuildControls();
-    QGroupBox *BuildFrame(const QString &caption, int left, const QString &middleHeading,
-                          LabelColumn &names, LabelColumn &numbers, LabelColumn &values,
-                          const char *numbersName, const char *valuesName,
-                          const char *namesName);
+    struct FrameSpec {
+        const char *caption;
+        const char *heading; // over the middle column
+        struct {
+            const char *name;
+            LabelColumn *labels;
+        } columns[3]; // channel name, number, value
+    };
+    void BuildFrame(const FrameSpec &spec, int left);
     void Form_Load();
     void ShowStatistics();
     void cmdClose_Click();

@@ -29,9 +29,8 @@ namespace
 using Twips::Px;
 
 constexpr int ToolbarHeight = 420;
-// Every repaint-driven step waits this long at most, whatever the sample rate.
+// A new row is scrolled into view at most this long after it came: one scroll for a burst.
 constexpr int ShowCellMs = 40;
-
 
 /// The table's font: Lucida Console 9.75 pt where installed, else the system's monospaced
 /// font at that size.
@@ -45,7 +44,6 @@ QFont TableFont()
     font.setPointSizeF(9.75);
     return font;
 }
-
 
 } // namespace
 
@@ -92,7 +90,6 @@ void frmTableData::BuildControls()
     grdData->setGridStyle(Qt::SolidLine);
     grdData->setWordWrap(false);
     grdData->setTextElideMode(Qt::ElideNone);
-    grdData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdData->setStyleSheet(QStringLiteral("QTableView { gridline-color: #d4d4ec; }"));
     grdData->viewport()->installEventFilter(this);
     layout->addWidget(grdData, 1);
@@ -114,10 +111,9 @@ void frmTableData::BuildToolbar()
     tlbMenu->setFixedHeight(Px(ToolbarHeight));
     tlbMenu->setIconSize(QSize(20, 20));
     const auto button = [this](const char *tip, const char *picture) {
-        QAction *action = tlbMenu->addAction(QIcon(QStringLiteral(":/table/") +
-                                                   QLatin1String(picture) +
-                                                   QStringLiteral(".svg")),
-                                             QLatin1String(tip));
+        QAction *action = tlbMenu->addAction(
+            QIcon(QStringLiteral(":/table/") + QLatin1String(picture) + QStringLiteral(".svg")),
+            QLatin1String(tip));
         action->setToolTip(QLatin1String(tip));
         connect(action, &QAction::triggered, this, [this, action] { tlbMenu_ButtonClick(action); });
         return action;
@@ -198,7 +194,8 @@ void frmTableData::Form_Load()
         connect(RecordDesk, &frmMdiMain::TestStop, this, &frmTableData::RecordDesk_TestStop);
     }
     SetButtons(false, false, true);
-    if (RecordDesk && (RecordDesk->IsData() || RecordDesk->IsLogData() || RecordDesk->IsFileOpen())) {
+    if (RecordDesk &&
+        (RecordDesk->IsData() || RecordDesk->IsLogData() || RecordDesk->IsFileOpen())) {
         InitTable();
         LoadFileData();
     }
