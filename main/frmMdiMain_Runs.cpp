@@ -61,6 +61,8 @@ void frmMdiMain::mnuRunStart_Click()
     txtUnit->setText(UnitSymbol());
     lblCount->setText(QStringLiteral("0"));
     InitDataGrid();
+    // One sample per interval: a coarse timer may run up to 5 % late on every tick.
+    GrpTimer->setTimerType(Qt::PreciseTimer);
     GrpTimer->setInterval(IntervalSeconds(gInterval) * 1000);
     connect(GrpTimer, &QTimer::timeout, this, &frmMdiMain::GrpTimer_Timer, Qt::UniqueConnection);
     RawData.DateTime = NowStamp();
