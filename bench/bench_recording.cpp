@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTime>
 #include <QTimer>
 
 #include <cstdio>
@@ -61,12 +62,15 @@ int main(int argc, char **argv)
     QObject::connect(&w, &frmMdiMain::DataArrive, &app, [&](qint32 n) { samples = n; });
     QElapsedTimer wall;
     double cpu0 = 0;
+    QTime startedAt;
     QTimer::singleShot(0, &app, [&] {
         cpu0 = cpuSeconds();
         wall.start();
-        // Start waits a second inside itself before its timer runs.
+        // Start waits a second inside itself before its timer runs; the stop falls half an
+        // interval after the last sample due, so no sample races it.
         rig.run("mnuRunStart");
-        QTimer::singleShot(seconds * 1000 - int(wall.elapsed()) + 1000, &app, [&] {
+        startedAt = QTime::currentTime();
+        QTimer::singleShot(seconds * 1000 + 500, Qt::PreciseTimer, &app, [&] {
             rig.run("mnuRunStop");
             app.quit();
         });
@@ -75,10 +79,10 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpu0;
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const int rows = w.grdFile.Rows() - SheetFirstDataRow;
-    std::printf("recorded %.1f s at 00:00:01 (after the one-second start pause): %d rows, "
-                "%d DataArrive; last row %s %s T1 %s\n",
-                elapsed - 1.0, rows, samples,
-                qPrintable(w.grdFile.TextMatrix(w.grdFile.Rows() - 1, 2)),
+    std::printf("recorded %.1f s at 00:00:01 from %s (after the one-second start pause): %d "
+                "rows, %d DataArrive; first row %s, last row %s, T1 %s\n",
+                elapsed - 1.0, qPrintable(startedAt.toString(QStringLiteral("hh:mm:ss.zzz"))),
+                rows, samples, qPrintable(w.grdFile.TextMatrix(SheetFirstDataRow, 3)),
                 qPrintable(w.grdFile.TextMatrix(w.grdFile.Rows() - 1, 3)),
                 qPrintable(w.grdFile.TextMatrix(w.grdFile.Rows() - 1, 5)));
     std::printf("CPU %.3f s = %.2f %% of one core\n", cpu, 100.0 * cpu / elapsed);
