@@ -106,6 +106,7 @@ struct Settings {
     bool garble = false;
     bool pace = false;
     int exitAfter = -1;
+    int failRecord = -1; // the stored record that is never answered
     std::string logRx;
 };
 
@@ -204,6 +205,8 @@ std::string applySetting(Settings &s, const std::string &name, const std::string
         ok = parseFlag(value, &s.pace);
     else if (name == "exit-after")
         ok = parseInt(value, -1, 1000000000, &s.exitAfter);
+    else if (name == "fail-record")
+        ok = parseInt(value, -1, 65535, &s.failRecord);
     else
         return "unknown setting " + name;
     return ok ? std::string() : "bad value for " + name + ": " + value;
@@ -562,7 +565,7 @@ std::optional<Bytes> Simulator::replyTo(const Bytes &frame) const
     }
     if (frame.size() == kLogDataRequestSize && frame[1] == kCmdLogData) {
         const int index = frame[2] * 4096 + frame[3] * 256 + frame[4] * 16 + frame[5];
-        if (index < m_s.logCount)
+        if (index < m_s.logCount && index != m_s.failRecord)
             return logRecordReply(index);
     }
     return std::nullopt;
@@ -700,7 +703,8 @@ void usage()
     std::fprintf(
         stderr, "usage: vkmetersim [--model 1|2|3] [--t1 V] [--t2 V] [--t3 V] [--t4 V] [--room V]\n"
                 "                  [--log-count N] [--display HEX] [--silent] [--silent-after N]\n"
-                "                  [--cut N] [--garble] [--pace] [--log-rx FILE] [--exit-after N]\n"
+                "                  [--cut N] [--garble] [--pace] [--fail-record N] [--log-rx FILE]\n"
+                "                  [--exit-after N]\n"
                 "V: tenths of a degree F (2620, -100) or open. Prints the device path, then takes\n"
                 "\"set NAME VALUE\" and \"quit\" lines on stdin.\n");
 }
