@@ -7,6 +7,7 @@
 #include "platform/TickCount.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <stdexcept>
@@ -278,7 +279,15 @@ class PortReplySource : public ReplySource
     int waiting() override { return mComm.InBufferCount(); }
     quint8 readByte() override { return ReplyByte(mComm.Input(), 0); }
     bool timeLeft() override { return TickDiff(GetTickCount(), mnStart) < kReplyWindowMs; }
-    void pause() override { Delay(kPollPauseMs); }
+    // A pause ends early when bytes come in: the end of a reply is seen at once, and the
+    // line waits for nothing more than its own bytes.
+    void pause() override
+    {
+        QEventLoop loop;
+        QObject::connect(&mComm, &MSComm::OnComm, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kPollPauseMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 
   private:
     MSComm &mComm;
