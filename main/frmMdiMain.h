@@ -6,7 +6,6 @@
 #include "platform/FlexGrid.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QVector>
@@ -14,6 +13,7 @@
 #include <memory>
 
 class clsComm;
+class frmTableData;
 class MSComm;
 class QAction;
 class QLabel;
@@ -140,8 +140,7 @@ class frmMdiMain : public QMainWindow
 
     void tlbMenu_ButtonClick(const QAction *button);
     void tlbRun_ButtonClick(const QAction *button);
-    void runButtonCommand(const QAction *button);
-    void mnuInit_Click() { Init_StartForm(); }
+    void mnuInit_Click();
 
     // Each group of routines below is defined in its own source file, named in the group's
     // heading; a group keeps its own members here.
@@ -173,7 +172,14 @@ class frmMdiMain : public QMainWindow
     void mnuFileSaveAs_Click();
     void mnuFilePrinterSetup_Click();
     void mnuFilePrint_Click();
+    /// The close request; true refuses the close.
     bool MDIForm_QueryUnload();
+    void ShowOpenedFile();
+    void RewriteHeaderForSave();
+    void PadTabTitles();
+    bool WriteDataFile(const QString &fileName, int format);
+    QString m_dlgFileName;             // the dialog's file name, offered again by the next one
+    bool m_discardedByConfirm = false; // the last ConfirmSave let go of unsaved data
 
     // ------------------------------------------------ graph window link (frmMdiMain_Views.cpp)
 
@@ -195,6 +201,11 @@ class frmMdiMain : public QMainWindow
     void mnuWindowArrangeIcons_Click();
     void mnuHelpIndex_Click();
     void mnuHelpAbout_Click();
+    frmTableData *FindTableForm(const QString &channel) const;
+    void PlaceTableForm(frmTableData *table);
+    void TileWindows(Qt::Orientation orientation);
+    /// Lines up the icons of minimised windows; returns the height their rows take.
+    int ArrangeIcons();
 
     // ------------------------------------------------ setup commands (frmMdiMain_Setup.cpp)
     void mnuSetupOption_Click();
@@ -241,7 +252,6 @@ class frmMdiMain : public QMainWindow
     QToolBar *tlbRun = nullptr;
     QVector<QAction *> m_tlbMenuButtons;
     QVector<QAction *> m_tlbRunButtons;
-    QHash<const QAction *, void (frmMdiMain::*)()> m_buttonClicks; // command of each button
 
     // Information bar.
     QVector<QLabel *> Label1;

@@ -163,7 +163,6 @@ struct frmMdiMain::ButtonSpec {
     const char *tip;
     const char *picture; // resource name under :/toolbar/, null for none
     bool hidden;
-    void (frmMdiMain::*click)(); // the command the button gives, null for none
 };
 
 void frmMdiMain::addButtons(QToolBar *bar, QVector<QAction *> &list,
@@ -183,8 +182,6 @@ void frmMdiMain::addButtons(QToolBar *bar, QVector<QAction *> &list,
             button = spec.hidden ? new QAction(icon, tip, bar) : bar->addAction(icon, tip);
             button->setData(QLatin1String(spec.key));
             button->setToolTip(tip);
-            if (spec.click)
-                m_buttonClicks.insert(button, spec.click);
         }
         button->setObjectName(QStringLiteral("%1_%2").arg(bar->objectName()).arg(list.size() + 1));
         list.append(button);
@@ -203,43 +200,39 @@ void frmMdiMain::createToolbars()
         bar->setMovable(false);
     }
 
-    constexpr ButtonSpec separator{nullptr, nullptr, nullptr, false, nullptr};
+    constexpr ButtonSpec separator{nullptr, nullptr, nullptr, false};
     addButtons(
         tlbMenu, m_tlbMenuButtons,
         {
-            {"Open", QT_TR_NOOP("Open"), "open", false, &frmMdiMain::mnuFileOpen_Click},
-            {"Save", QT_TR_NOOP("Save"), "save", false, &frmMdiMain::mnuFileSave_Click},
+            {"Open", QT_TR_NOOP("Open"), "open", false},
+            {"Save", QT_TR_NOOP("Save"), "save", false},
             separator,
-            {"PagePreview", QT_TR_NOOP("Page Preview"), nullptr, true, nullptr},
-            {"Print", QT_TR_NOOP("Print"), "print", false, &frmMdiMain::mnuFilePrint_Click},
+            {"PagePreview", QT_TR_NOOP("Page Preview"), nullptr, true},
+            {"Print", QT_TR_NOOP("Print"), "print", false},
             separator,
-            {"T1", "T1", "t1", false, &frmMdiMain::mnuViewT1_Click},
-            {"T2", "T2", "t2", false, &frmMdiMain::mnuViewT2_Click},
-            {"T3", "T3", "t3", false, &frmMdiMain::mnuViewT3_Click},
-            {"T4", "T4", "t4", false, &frmMdiMain::mnuViewT4_Click},
+            {"T1", "T1", "t1", false},
+            {"T2", "T2", "t2", false},
+            {"T3", "T3", "t3", false},
+            {"T4", "T4", "t4", false},
             separator,
-            {"T1-T2", "T1-T2", "t1t2", false, &frmMdiMain::mnuViewT1mT2_Click},
-            {"T1-T3", "T1-T3", "t1t3", true, nullptr},
-            {"T3-T4", "T3-T4", "t3t4", false, &frmMdiMain::mnuViewT1mT4_Click},
+            {"T1-T2", "T1-T2", "t1t2", false},
+            {"T1-T3", "T1-T3", "t1t3", true},
+            {"T3-T4", "T3-T4", "t3t4", false},
             separator,
-            {"DataInfo", QT_TR_NOOP("Data Info"), "datainfo", false,
-             &frmMdiMain::mnuViewDataInfo_Click},
-            {"ShowGraph", QT_TR_NOOP("Show Graph"), "graph", false,
-             &frmMdiMain::mnuViewGraph_Click},
+            {"DataInfo", QT_TR_NOOP("Data Info"), "datainfo", false},
+            {"ShowGraph", QT_TR_NOOP("Show Graph"), "graph", false},
             separator,
-            {"Set", QT_TR_NOOP("Virtual Meter"), "meter", false, &frmMdiMain::mnuViewSet_Click},
+            {"Set", QT_TR_NOOP("Virtual Meter"), "meter", false},
             separator,
-            {"Help", QT_TR_NOOP("Help"), "help", false, &frmMdiMain::mnuHelpIndex_Click},
+            {"Help", QT_TR_NOOP("Help"), "help", false},
         });
     addButtons(tlbRun, m_tlbRunButtons,
                {
-                   {"Start", QT_TR_NOOP("Start"), "start", false, &frmMdiMain::mnuRunStart_Click},
-                   {"Stop", QT_TR_NOOP("Stop"), "stop", false, &frmMdiMain::mnuRunStop_Click},
+                   {"Start", QT_TR_NOOP("Start"), "start", false},
+                   {"Stop", QT_TR_NOOP("Stop"), "stop", false},
                    separator,
-                   {"Start Download", QT_TR_NOOP("Start Download"), "download", false,
-                    &frmMdiMain::mnuRunLogStart_Click},
-                   {"Stop Download", QT_TR_NOOP("Stop Download"), "stopdownload", false,
-                    &frmMdiMain::mnuRunLogStop_Click},
+                   {"Start Download", QT_TR_NOOP("Start Download"), "download", false},
+                   {"Stop Download", QT_TR_NOOP("Stop Download"), "stopdownload", false},
                    separator,
                });
 
@@ -255,22 +248,6 @@ QAction *frmMdiMain::tlbMenuButton(int index) const
 QAction *frmMdiMain::tlbRunButton(int index) const
 {
     return index >= 1 && index <= m_tlbRunButtons.size() ? m_tlbRunButtons[index - 1] : nullptr;
-}
-
-void frmMdiMain::tlbMenu_ButtonClick(const QAction *button)
-{
-    runButtonCommand(button);
-}
-
-void frmMdiMain::tlbRun_ButtonClick(const QAction *button)
-{
-    runButtonCommand(button);
-}
-
-void frmMdiMain::runButtonCommand(const QAction *button)
-{
-    if (const auto click = m_buttonClicks.value(button))
-        (this->*click)();
 }
 
 // ---------------------------------------------------------------- command states

@@ -14,6 +14,25 @@ class FlexGrid
     /// Whole-grid text formats, numbered as the data files use them.
     enum FileFormat { flexFileCommaText = 3, flexFileTabText = 4 };
 
+    /// Why the last LoadGrid failed.
+    enum LoadResult {
+        loadOk,
+        loadUnreadable, ///< the file could not be opened or read
+        loadMalformed,  ///< not text, or quotes that do not pair up
+        loadTooLarge    ///< more than the limits below allow
+    };
+
+    // The largest file LoadGrid takes. A data sheet has at most 12 columns; the limits leave
+    // room for weeks of one-second samples while keeping the memory and time a load (and a
+    // later save of every cell) takes in proportion to the file.
+    static constexpr qint64 kMaxFileBytes = qint64(512) << 20;
+    static constexpr int kMaxCols = 256;
+    static constexpr int kMaxRows = 4 << 20;
+    static constexpr qint64 kMaxCells = qint64(64) << 20; ///< rows times columns
+    static constexpr qsizetype kMaxLineChars = qsizetype(1) << 20;
+    /// LoadGrid reads and decodes the file in pieces of this size.
+    static constexpr qsizetype kReadPieceBytes = qsizetype(1) << 20;
+
     FlexGrid() = default;
 
     /// Every cell becomes empty; the numbers of rows and columns stay.
@@ -40,20 +59,29 @@ class FlexGrid
     /// Writes the whole grid (row 0 and column 0 included) as UTF-8 text, one line per row.
     /// The file is replaced only when everything was written.
     bool SaveGrid(const QString &fileName, int format);
-    /// Replaces the whole grid with a file written by SaveGrid; the grid takes the file's
-    /// numbers of rows and columns. A file that cannot be read or parsed leaves the grid as
-    /// it was.
+    /// Replaces the whole grid with a file written by SaveGrid or by another program
+    /// (UTF-8, or UTF-16 with a byte order mark; CRLF or LF line ends; quoted fields); the
+    /// grid takes the file's numbers of rows and columns, and a shorter line's missing cells
+    /// read as "". A file that cannot be read, is not such text or goes beyond the limits
+    /// above leaves the grid as it was; loadResult() and errorString() say why.
     bool LoadGrid(const QString &fileName, int format);
 
     /// Text form of the whole grid, as SaveGrid writes it.
     QByteArray toText(QChar separator) const;
-    /// Parses text written by toText; false (grid unchanged) when it is malformed.
-    bool fromText(const QByteArray &text, QChar separator);
+    /// Parses the text of a file as LoadGrid does, handed over in pieces of pieceBytes;
+    /// false (grid unchanged) when it is refused.
+    bool fromText(const QByteArray &text, QChar separator, qsizetype pieceBytes = kReadPieceBytes);
 
-    /// Why the last SaveGrid or LoadGrid failed.
+    /// Prints every row and column of the grid, except zero-sized ones, on the printer of
+    /// the common dialog; false when the printer could not be started.
+    bool PrintGrid();
+
+    /// Why the last SaveGrid, LoadGrid or PrintGrid failed.
     QString errorString() const { return m_error; }
+    LoadResult loadResult() const { return m_loadResult; }
 
   private:
+    class TextReader;
     struct Row {
         QString text;              // all cells of the row, one after the other
         std::vector<quint32> ends; // end offset of cell c; cells past the last are ""
@@ -64,10 +92,14 @@ class FlexGrid
     bool separatorOf(int format, QChar &sep);
     void reserveRowsFor(int rows);
     bool checkCell(int row, int col) const;
+    bool failLoad(LoadResult why, const QString &text);
+    static QString tooLargeText(qint64 bytes);
+    void adopt(TextReader &reader);
 
     std::vector<Row> m_rows;
     int m_cols = 0;
     QHash<int, int> m_rowHeights;
     QHash<int, int> m_colWidths;
     QString m_error;
+    LoadResult m_loadResult = loadOk;
 };

@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 struct Range {
@@ -71,4 +73,20 @@ int PortMap::portNumber(const QString &path)
         }
     }
     return 0;
+}
+
+QList<int> PortMap::numbers()
+{
+    QList<int> list;
+    for (const Range &r : kRanges) {
+        for (int k = 0; k < kRangeSize; ++k)
+            list.append(r.first + k);
+    }
+    const QMap<int, QString> map = overrides();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!list.contains(it.key()))
+            list.append(it.key());
+    }
+    std::sort(list.begin(), list.end());
+    return list;
 }

@@ -4,6 +4,7 @@
 // /dev/ttyACM0-15 (USB CDC devices such as the meter), COM33-COM48 are /dev/ttyUSB0-15.
 // VK510_PORTS ("N=/dev/path" entries separated by commas) overrides single numbers.
 
+#include <QList>
 #include <QString>
 
 namespace PortMap {
@@ -13,5 +14,9 @@ QString devicePath(int port);
 
 /// Port number of a device path (the reverse of devicePath); 0 when it has none.
 int portNumber(const QString &devicePath);
+
+/// Every port number that names a device, ascending: the default ranges and the
+/// VK510_PORTS numbers.
+QList<int> numbers();
 
 } // namespace PortMap

@@ -1,0 +1,364 @@
+#include "platform/CommonDialog.h"
+#include "platform/FlexGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The data file text of the grid: what is written reads back cell for cell, files of other
+// programs open, and anything else is refused with a reason, in memory and time that follow
+// the file's size. Also the printed grid.
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+  private:
+    QTemporaryDir m_dir;
+
+    static QStringList row(const FlexGrid &grid, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid.Cols(); ++c)
+            cells << grid.TextMatrix(r, c);
+        return cells;
+    }
+    static void compareGrids(const FlexGrid &actual, const FlexGrid &expected)
+    {
+        QCOMPARE(actual.Rows(), expected.Rows());
+        QCOMPARE(actual.Cols(), expected.Cols());
+        for (int r = 0; r < expected.Rows(); ++r)
+            QCOMPARE(row(actual, r), row(expected, r));
+    }
+    static FlexGrid gridOf(const QList<QStringList> &rows)
+    {
+        FlexGrid grid;
+        int cols = 0;
+        for (const QStringList &cells : rows)
+            cols = std::max(cols, int(cells.size()));
+        grid.setCols(cols);
+        grid.setRows(int(rows.size()));
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c)
+                grid.setTextMatrix(r, c, rows[r][c]);
+        }
+        return grid;
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+    /// Text as UTF-16 with its byte order mark.
+    static QByteArray utf16(const QString &text, bool littleEndian)
+    {
+        QStringEncoder encoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::WriteBom);
+        return encoder(text);
+    }
+    /// A grid that a refused load must leave as it is.
+    static FlexGrid keptGrid() { return gridOf({{"", "kept"}, {"", "1", "2"}}); }
+
+  private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void readsBackWhatItWrote_data()
+    {
+        QTest::addColumn<QList<QStringList>>("cells");
+        const QString bom(QChar::ByteOrderMark);
+        QTest::newRow("byte order mark in the first cell")
+            << QList<QStringList>{{bom + "x", "a"}, {"b", bom}};
+        QTest::newRow("only a byte order mark") << QList<QStringList>{{bom}};
+        QTest::newRow("marks and units") << QList<QStringList>{{"", "Unit",
+                                                                QString::fromUtf8("\xCB\x9A"
+                                                                                  "C")},
+                                                               {"", " -OFL", "OFL", "OPEN"}};
+        QTest::newRow("separators, quotes and line ends")
+            << QList<QStringList>{{"a,b", "tab\there", "say \"hi\"", "\""},
+                                  {"two\nlines", "cr\r\nlf", "lone\rcr", "\"\""}};
+        QTest::newRow("blanks at the ends")
+            << QList<QStringList>{{" ", "trailing ", " lead", "\t"}};
+        QTest::newRow("empty rows between") << QList<QStringList>{{"a", "b"}, {}, {}, {"c"}, {}};
+        QTest::newRow("characters beyond 16 bits")
+            << QList<QStringList>{{QString::fromUtf8("\xF0\x9F\x8C\xA1 21.5"), "\xE2\x82\xAC"}};
+    }
+    void readsBackWhatItWrote()
+    {
+        QFETCH(QList<QStringList>, cells);
+        const FlexGrid written = gridOf(cells);
+        for (const QChar sep : {QChar(u','), QChar(u'\t')}) {
+            const QByteArray text = written.toText(sep);
+            // Cut in every way the file's pieces may fall, the text reads the same.
+            for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5),
+                                          FlexGrid::kReadPieceBytes}) {
+                FlexGrid read;
+                QVERIFY2(read.fromText(text, sep, piece), qPrintable(read.errorString()));
+                compareGrids(read, written);
+            }
+        }
+    }
+
+    void opensFilesOfOtherPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QStringList>>("cells");
+        const QList<QStringList> plain = {{"", "No", "Date"}, {"", "1", "2026/01/02"}};
+        QTest::newRow("CRLF") << QByteArray(",No,Date\r\n,1,2026/01/02\r\n") << plain;
+        QTest::newRow("LF") << QByteArray(",No,Date\n,1,2026/01/02\n") << plain;
+        QTest::newRow("no line end at the end") << QByteArray(",No,Date\n,1,2026/01/02") << plain;
+        QTest::newRow("UTF-8 byte order mark")
+            << QByteArray("\xEF\xBB\xBF,No,Date\r\n,1,2026/01/02\r\n") << plain;
+        QTest::newRow("every field quoted")
+            << QByteArray("\"\",\"No\",\"Date\"\r\n\"\",\"1\",\"2026/01/02\"\r\n") << plain;
+        const QString text = QStringLiteral(",No,Date\r\n,1,2026/01/02\r\n");
+        QTest::newRow("UTF-16LE with byte order mark") << utf16(text, true) << plain;
+        QTest::newRow("UTF-16BE with byte order mark") << utf16(text, false) << plain;
+        QTest::newRow("lines of different lengths")
+            << QByteArray("a\r\nb,c,d\r\n") << QList<QStringList>{{"a", "", ""}, {"b", "c", "d"}};
+        QTest::newRow("quote inside a plain field is text")
+            << QByteArray("5\"5,x\r\n") << QList<QStringList>{{"5\"5", "x"}};
+    }
+    void opensFilesOfOtherPrograms()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QStringList>, cells);
+        const QString path = writeFile(QStringLiteral("other.csv"), bytes);
+        FlexGrid grid;
+        QVERIFY2(grid.LoadGrid(path, FlexGrid::flexFileCommaText), qPrintable(grid.errorString()));
+        compareGrids(grid, gridOf(cells));
+        QCOMPARE(grid.loadResult(), FlexGrid::loadOk);
+    }
+
+    void refusesWhatIsNotSuchText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("reason");
+        const int malformed = FlexGrid::loadMalformed;
+        const int tooLarge = FlexGrid::loadTooLarge;
+        QTest::newRow("binary junk") << QByteArray("\x7F"
+                                                   "ELF\x02\x01\x01\0\0\0\xFF\xFE\x80\x81",
+                                                   14)
+                                     << malformed << "not UTF-8 text";
+        QTest::newRow("degree sign of another code page") << QByteArray("a,20\xB0"
+                                                                        "C\r\n")
+                                                          << malformed << "not UTF-8 text";
+        QTest::newRow("unclosed quote") << QByteArray("a,b\r\nc,\"d\r\ne,f\r\n") << malformed
+                                        << "begins in line 2 is not closed";
+        QTest::newRow("text after a closing quote")
+            << QByteArray("a\r\n\"b\"x,c\r\n") << malformed << "closing quote in line 2";
+        QTest::newRow("cut inside a character") << QByteArray("a,\xCB\x9A"
+                                                              "C\r\nb,\xCB")
+                                                << malformed << "ends inside a character";
+        QTest::newRow("UTF-16 cut inside a character") << QByteArray("\xFF\xFE"
+                                                                     "a\0b",
+                                                                     5)
+                                                       << malformed << "ends inside a character";
+        QTest::newRow("UTF-16 cut inside a surrogate pair")
+            << QByteArray("\xFF\xFE"
+                          "a\0\x3C\xD8",
+                          6)
+            << malformed << "ends inside a character";
+        QTest::newRow("one field more than the widest allowed")
+            << QByteArray(FlexGrid::kMaxCols, ',') << tooLarge << "more than 256 fields";
+        // Ragged lines would still make every saved line that wide.
+        QTest::newRow("a million commas, a million line ends")
+            << QByteArray(1000000, ',') + QByteArray(1000000, '\n') << tooLarge
+            << "line 1 has more than 256 fields";
+        QTest::newRow("more lines than allowed")
+            << QByteArray(FlexGrid::kMaxRows + 1, '\n') << tooLarge << "more than 4,194,304 lines";
+        QTest::newRow("more cells than allowed")
+            << QByteArray(FlexGrid::kMaxCols - 1, ',') +
+                   QByteArray(FlexGrid::kMaxCells / FlexGrid::kMaxCols + 1, '\n')
+            << tooLarge << "more than 67,108,864 cells";
+        QTest::newRow("one line of 50 MB") << QByteArray(50 << 20, 'x') << tooLarge
+                                           << "line 1 is longer than 1,048,576 characters";
+        QTest::newRow("a quoted field of 50 MB")
+            << "\"" + QByteArray(50 << 20, 'x') << tooLarge << "longer than 1,048,576 characters";
+    }
+    void refusesWhatIsNotSuchText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        QFETCH(QString, reason);
+        const QString path = writeFile(QStringLiteral("refused.csv"), bytes);
+        QVERIFY(!path.isEmpty());
+        FlexGrid grid = keptGrid();
+        QVERIFY(!grid.LoadGrid(path, FlexGrid::flexFileCommaText));
+        QCOMPARE(int(grid.loadResult()), result);
+        QVERIFY2(grid.errorString().contains(reason), qPrintable(grid.errorString()));
+        compareGrids(grid, keptGrid());
+    }
+
+    void refusesFilesThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::newRow("gone") << QStringLiteral("gone.csv") << int(FlexGrid::loadUnreadable);
+        QTest::newRow("a folder") << QStringLiteral("folder.csv") << int(FlexGrid::loadUnreadable);
+        QTest::newRow("2 GB") << QStringLiteral("huge.csv") << int(FlexGrid::loadTooLarge);
+    }
+    void refusesFilesThatCannotBeRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.csv")));
+        {
+            // Sparse: it takes no room on the disk, and the reader must not read it.
+            QFile huge(m_dir.filePath(QStringLiteral("huge.csv")));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(qint64(2) << 30));
+        }
+        FlexGrid grid = keptGrid();
+        QVERIFY(!grid.LoadGrid(m_dir.filePath(name), FlexGrid::flexFileCommaText));
+        QCOMPARE(int(grid.loadResult()), result);
+        QVERIFY(!grid.errorString().isEmpty());
+        if (result == FlexGrid::loadUnreadable)
+            QVERIFY2(grid.errorString().contains(name), qPrintable(grid.errorString()));
+        else
+            QVERIFY2(grid.errorString().contains(QStringLiteral("2,048 MB")),
+                     qPrintable(grid.errorString()));
+        compareGrids(grid, keptGrid());
+    }
+
+    void regressionInputs()
+    {
+        // Inputs that once broke a reader: each is read or refused, and what is read writes
+        // out and reads back the same.
+        const QDir corpus(
+            QDir::cleanPath(QStringLiteral(VK510_TEST_DATA "/../fuzz/corpus/fuzz_datafile")));
+        const QStringList names = corpus.entryList(QDir::Files);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names) {
+            QFile file(corpus.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            for (const QChar sep : {QChar(u','), QChar(u'\t')}) {
+                FlexGrid grid;
+                if (!grid.fromText(bytes, sep)) {
+                    QVERIFY2(grid.loadResult() != FlexGrid::loadOk, qPrintable(name));
+                    QVERIFY2(!grid.errorString().isEmpty(), qPrintable(name));
+                    continue;
+                }
+                FlexGrid again;
+                QVERIFY2(again.fromText(grid.toText(sep), sep), qPrintable(name));
+                compareGrids(again, grid);
+            }
+        }
+    }
+
+    void printsEveryCell()
+    {
+        // A sheet of the usual shape: row 0 and column 0 take no room, every other cell is
+        // printed, row after row, over as many pages as needed.
+        FlexGrid grid;
+        grid.setCols(12);
+        grid.setRows(20);
+        grid.setRowHeight(0, 0);
+        grid.setColWidth(0, 0);
+        grid.setTextMatrix(1, 1, QStringLiteral("Title"));
+        grid.setTextMatrix(1, 2, QStringLiteral("Real Time Data"));
+        grid.setTextMatrix(5, 2,
+                           QString::fromUtf8("\xCB\x9A"
+                                             "C"));
+        const QStringList titles = {"No", "Date", "Time",  "Set",   "T1",  "T2",
+                                    "T3", "T4",   "T1-T2", "T3-T4", "Unit"};
+        for (int c = 0; c < titles.size(); ++c)
+            grid.setTextMatrix(19, c + 1, titles[c]);
+        const int samples = 150;
+        for (int i = 1; i <= samples; ++i) {
+            grid.AddItem(QString());
+            const int r = grid.Rows() - 1;
+            grid.setTextMatrix(r, 1, QString::number(i));
+            grid.setTextMatrix(r, 2, QStringLiteral("2026/01/02"));
+            grid.setTextMatrix(r, 3, QTime(3, 0).addSecs(i).toString(QStringLiteral("hh:mm:ss")));
+            for (int c = 4; c <= 10; ++c)
+                grid.setTextMatrix(r, c, QString::number(c * 10 + i / 10.0, 'f', 1));
+            grid.setTextMatrix(r, 11, QStringLiteral("OPEN"));
+        }
+        const QStringList pages = printToText(grid);
+        QVERIFY2(pages.size() > 1, "150 rows fill more than one page");
+        const QStringList lines = pages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        // Every sample's cells stand on one line, in column order, and the samples follow
+        // each other in order.
+        int at = 0;
+        for (int i = 1; i <= samples; ++i) {
+            const QRegularExpression line(
+                QStringLiteral("^\\s*%1\\s+2026/01/02\\s+%2\\s+%3\\s.*\\s%4\\s+OPEN\\s*$")
+                    .arg(i)
+                    .arg(QTime(3, 0).addSecs(i).toString(QStringLiteral("hh:mm:ss")))
+                    .arg(QString::number(40 + i / 10.0, 'f', 1))
+                    .arg(QString::number(100 + i / 10.0, 'f', 1)));
+            while (at < lines.size() && !line.match(lines[at]).hasMatch())
+                ++at;
+            QVERIFY2(at < lines.size(),
+                     qPrintable(QStringLiteral("sample %1 printed in order").arg(i)));
+        }
+        const QString all = pages.join(QString());
+        QVERIFY(all.contains(QStringLiteral("Real Time Data")));
+        QVERIFY(all.contains(QString::fromUtf8("\xCB\x9A"
+                                               "C")));
+        QVERIFY(QRegularExpression(QStringLiteral("No\\s+Date\\s+Time\\s+Set\\s+T1\\s+T2\\s+T3\\s+"
+                                                  "T4\\s+T1-T2\\s+T3-T4\\s+Unit"))
+                    .match(all)
+                    .hasMatch());
+    }
+
+    void printsWideSheetInBands()
+    {
+        // Columns too wide for one page go on in a band of their own after all rows of the
+        // first band.
+        FlexGrid grid;
+        grid.setCols(3);
+        const int rows = 120;
+        for (int r = 0; r < rows; ++r) {
+            grid.AddItem(QString());
+            grid.setTextMatrix(r, 0, QStringLiteral("left%1").arg(r));
+            grid.setTextMatrix(r, 1, QStringLiteral("wide%1 ").arg(r) + QString(60, u'w'));
+            grid.setTextMatrix(r, 2, QStringLiteral("right%1 ").arg(r) + QString(60, u'r'));
+        }
+        const QString all = printToText(grid).join(QString());
+        const qsizetype lastOfFirstBand = all.indexOf(QStringLiteral("left%1").arg(rows - 1));
+        const qsizetype firstOfSecondBand = all.indexOf(QStringLiteral("right0 "));
+        QVERIFY(lastOfFirstBand >= 0);
+        QVERIFY(firstOfSecondBand > lastOfFirstBand);
+        for (int r = 0; r < rows; ++r) {
+            QVERIFY(all.contains(QStringLiteral("wide%1 ").arg(r)));
+            QVERIFY(all.contains(QStringLiteral("right%1 ").arg(r)));
+        }
+    }
+
+  private:
+    /// Prints the grid into a PDF and reads its text back, one entry per page.
+    QStringList printToText(FlexGrid &grid)
+    {
+        const QString pdf = m_dir.filePath(QStringLiteral("grid.pdf"));
+        QFile::remove(pdf);
+        QPrinter &printer = CommonDialog::Printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        if (!grid.PrintGrid())
+            return {};
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+            return {};
+        QStringList pages =
+            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    }
+};
+
+QTEST_MAIN(TestDataFile)
+#include "tst_datafile.moc"
