@@ -89,7 +89,12 @@ void frmMdiMain::CheckCommState()
         if (link.PortNum == 0 || StatusText(1) == kStartupText) {
             SetStatusText(1, kDisconnectedText);
             SetStatusText(2, QString());
+            // A search that finds nothing leaves no port to use; but a port the link
+            // already has (found at start-up, or chosen by hand) stays the settings port.
+            const qint16 portInUse = link.PortNum != 0 ? gPort : qint16(0);
             ::DetectPort();
+            if (gUsbPort == 0 && portInUse > 0)
+                gPort = portInUse;
             if (gCapabilities == QLatin1String("4")) {
                 SetStatusText(1, kDeviceText);
                 SetStatusText(2, QString());

@@ -50,7 +50,12 @@ class SwappableMeter
         qputenv("VK510_PORTS", QStringLiteral("%1=%2").arg(kPort).arg(m_link).toLocal8Bit());
         return true;
     }
-    void unplug() { m_sim.reset(); }
+    /// The meter and its device node go away, as a pulled cable takes the port with it.
+    void unplug()
+    {
+        m_sim.reset();
+        QFile::remove(m_link);
+    }
     MeterSimulator &sim() { return *m_sim; }
 
   private:
