@@ -328,7 +328,9 @@ void TestRuns::meterLostDuringRecording()
     QList<QStringList> before;
     for (int row = SheetFirstDataRow; row < rowsAtLoss; ++row)
         before << rowCells(w, row);
-    QTest::qWait(3000);
+    // Several recording intervals pass while the meter is lost.
+    QSignalSpy linkTicks(rig.link(), &clsComm::Updated);
+    QTRY_VERIFY_WITH_TIMEOUT(linkTicks.count() >= 7, kLinkMs);
     QCOMPARE(w.grdFile.Rows(), rowsAtLoss);
     QVERIFY(w.mbRun);
 

@@ -64,6 +64,13 @@ class SwappableMeter
     std::unique_ptr<MeterSimulator> m_sim;
 };
 
+/// Lets the link tick n more times (each tick runs the supervision).
+bool ticks(clsComm &link, int n)
+{
+    QSignalSpy spy(&link, &clsComm::Updated);
+    return QTest::qWaitFor([&] { return spy.count() >= n; }, kLinkMs);
+}
+
 QByteArray deviceInErrorState()
 {
     return RegistryText::registry(
@@ -130,7 +137,7 @@ void TestSupervision::startUp()
         QCOMPARE(w.StatusText(3), kPortText);
     // Data that came before any meter answered (as a file opened at once).
     w.grdFile.AddItem(QString());
-    QTest::qWait(1000);
+    QVERIFY(ticks(*rig.link(), 2));
     QCOMPARE(w.StatusText(1), hint);
     QCOMPARE(w.grdFile.Rows(), SheetFirstDataRow + 1);
 
@@ -150,7 +157,7 @@ void TestSupervision::startUp()
     QCOMPARE(w.grdFile.Rows(), SheetFirstDataRow);
     QCOMPARE(w.grdFile.TextMatrix(SheetModelRow, 2), QStringLiteral("Unknown"));
     w.grdFile.AddItem(QString());
-    QTest::qWait(1000);
+    QVERIFY(ticks(*rig.link(), 2));
     QCOMPARE(w.grdFile.Rows(), SheetFirstDataRow + 1);
 }
 
@@ -186,7 +193,7 @@ void TestSupervision::meterLost()
     clsComm &link = *rig.link();
     QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(2), QStringLiteral("VK514"), kLinkMs);
     link.AppMode = mode;
-    QTest::qWait(1000);
+    QVERIFY(ticks(link, 2));
     QCOMPARE(w.StatusText(1), kConnected);
 
     if (unplug)
@@ -202,9 +209,8 @@ void TestSupervision::meterLost()
     const auto watch = connect(&link, &clsComm::Updated, this, [&] {
         seen << QStringLiteral("%1 %2 %3").arg(link.AppMode).arg(w.StatusText(1)).arg(w.Model());
     });
-    QTest::qWait(2500);
+    QVERIFY(ticks(link, 4));
     disconnect(watch);
-    QVERIFY(seen.size() >= 3);
     QCOMPARE(seen.filter(kConnected), QStringList());
     QCOMPARE(seen.last(), QStringLiteral("%1 %2 0").arg(lostMode).arg(kDisconnected));
     QCOMPARE(w.StatusText(3), kPortText);
