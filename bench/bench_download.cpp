@@ -106,7 +106,8 @@ int main(int argc, char **argv)
     if (!rig.load())
         return 1;
     frmMdiMain &w = rig.window();
-    if (!waitFor(app, [&] { return w.Model() == 3; }, 10000)) {
+    if (!waitFor(
+            app, [&] { return w.Model() == 3; }, 10000)) {
         std::fprintf(stderr, "no meter connected\n");
         return 1;
     }
@@ -122,7 +123,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Start Download is not available\n");
         return 1;
     }
-    const bool ended = waitFor(app, [&] { return !w.mbRun; }, records * 200 + 10000);
+    const bool ended = waitFor(
+        app, [&] { return !w.mbRun; }, records * 200 + 10000);
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
 

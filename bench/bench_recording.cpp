@@ -81,8 +81,8 @@ int main(int argc, char **argv)
     const int rows = w.grdFile.Rows() - SheetFirstDataRow;
     std::printf("recorded %.1f s at 00:00:01 from %s (after the one-second start pause): %d "
                 "rows, %d DataArrive; first row %s, last row %s, T1 %s\n",
-                elapsed - 1.0, qPrintable(startedAt.toString(QStringLiteral("hh:mm:ss.zzz"))),
-                rows, samples, qPrintable(w.grdFile.TextMatrix(SheetFirstDataRow, 3)),
+                elapsed - 1.0, qPrintable(startedAt.toString(QStringLiteral("hh:mm:ss.zzz"))), rows,
+                samples, qPrintable(w.grdFile.TextMatrix(SheetFirstDataRow, 3)),
                 qPrintable(w.grdFile.TextMatrix(w.grdFile.Rows() - 1, 3)),
                 qPrintable(w.grdFile.TextMatrix(w.grdFile.Rows() - 1, 5)));
     std::printf("CPU %.3f s = %.2f %% of one core\n", cpu, 100.0 * cpu / elapsed);

@@ -110,8 +110,8 @@ struct Rig {
     bool download(int timeoutMs = 20000)
     {
         link.AppMode = lmLogDownload;
-        return QTest::qWaitFor(
-            [this] { return !events.isEmpty() && events.last().stoped; }, timeoutMs);
+        return QTest::qWaitFor([this] { return !events.isEmpty() && events.last().stoped; },
+                               timeoutMs);
     }
 };
 
@@ -153,8 +153,8 @@ void TestLogDownload::collect_data()
     for (int i = 0; i < rec.size(); ++i)
         byteByByte.append({3 * i, rec.mid(i, 1)});
 
-    QTest::newRow("model reply whole") << 0 << Pieces{{0, hex("FC 10 02 F3")}}
-                                       << hex("FC 10 02 F3") << 3;
+    QTest::newRow("model reply whole")
+        << 0 << Pieces{{0, hex("FC 10 02 F3")}} << hex("FC 10 02 F3") << 3;
     QTest::newRow("end byte alone") << 0 << Pieces{{0, hex("F3")}} << hex("F3") << 0;
     QTest::newRow("nothing at all") << 0 << Pieces{} << hex("00") << 0;
     QTest::newRow("no end byte: cut by the window")
@@ -229,16 +229,14 @@ void TestLogDownload::downloads_data()
 
     QTest::newRow("three records") << QStringList{"--log-count", "3"}
                                    << QStringList{"0:19", "1:19", "2:19", "3:end"} << 3 << 3;
-    QTest::newRow("empty log") << QStringList{"--log-count", "0"} << QStringList{"0:end"} << 0
-                               << 0;
-    QTest::newRow("largest count taken")
-        << QStringList{"--log-count", "9999", "--exit-after", "2"}
-        << QStringList{"0:19", "1:end"} << 9999 << 1;
+    QTest::newRow("empty log") << QStringList{"--log-count", "0"} << QStringList{"0:end"} << 0 << 0;
+    QTest::newRow("largest count taken") << QStringList{"--log-count", "9999", "--exit-after", "2"}
+                                         << QStringList{"0:19", "1:end"} << 9999 << 1;
     QTest::newRow("count of 10000 refused")
         << QStringList{"--log-count", "10000"} << QStringList{"0:end"} << 0 << 0;
     // A count that did not come from the meter now is not used.
-    QTest::newRow("count not answered") << QStringList{"--silent"} << QStringList{"0:end"} << 0
-                                        << 0;
+    QTest::newRow("count not answered")
+        << QStringList{"--silent"} << QStringList{"0:end"} << 0 << 0;
     QTest::newRow("count garbled") << QStringList{"--garble"} << QStringList{"0:end"} << 0 << 0;
     // Six tries for the second record, then it is handed on as it came; the link goes on
     // while nobody ends the download.
@@ -246,8 +244,8 @@ void TestLogDownload::downloads_data()
         << QStringList{"--log-count", "2", "--silent-after", "2"}
         << QStringList{"0:19", "1:1", "2:end"} << 2 << 7;
     QTest::newRow("meter gone after the first record")
-        << QStringList{"--log-count", "5", "--exit-after", "2"} << QStringList{"0:19", "1:end"}
-        << 5 << 1;
+        << QStringList{"--log-count", "5", "--exit-after", "2"} << QStringList{"0:19", "1:end"} << 5
+        << 1;
 }
 
 void TestLogDownload::downloads()

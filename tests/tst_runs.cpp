@@ -166,16 +166,17 @@ void TestRuns::recording_data()
     QTest::addColumn<QString>("setLabel");
 
     QTest::newRow("VK511 in K") << QStringList{"--model", "1", "--t1", "2620", "--room", "700"}
-                                << QByteArray("1")
-                                << QStringList{"294.2", "400.9", "K"} << "294.2 K";
-    QTest::newRow("VK512 in ˚C")
-        << QStringList{"--model", "2", "--t1", "2620", "--t2", "-100", "--room", "700"}
-        << QByteArray("0")
-        << QStringList{"21.1", "127.7", "-23.3", "151.0", QStringLiteral("\u02DAC")}
-        << QStringLiteral("21.1 \u02DAC");
+                                << QByteArray("1") << QStringList{"294.2", "400.9", "K"}
+                                << "294.2 K";
+    QTest::newRow("VK512 in ˚C") << QStringList{"--model", "2",    "--t1",   "2620",
+                                                "--t2",    "-100", "--room", "700"}
+                                 << QByteArray("0")
+                                 << QStringList{"21.1", "127.7", "-23.3", "151.0",
+                                                QStringLiteral("\u02DAC")}
+                                 << QStringLiteral("21.1 \u02DAC");
     QTest::newRow("VK514 in ˚F, open and over range")
-        << QStringList{"--model", "3", "--t1", "open", "--t2", "25000", "--t3", "-100", "--t4",
-                       "5", "--room", "700"}
+        << QStringList{"--model", "3",    "--t1", "open", "--t2",   "25000",
+                       "--t3",    "-100", "--t4", "5",    "--room", "700"}
         << QByteArray("2")
         << QStringList{"70.0", "OPEN", "OFL", "-10.0", "0.5", "OPEN", "-10.5", kDegF}
         << QStringLiteral("70.0 ") + kDegF;
@@ -214,8 +215,8 @@ void TestRuns::recording()
     QVERIFY(!w.mbRun && w.mbChange);
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
     QVERIFY(!enabled(w, "mnuRunStop") && enabled(w, "mnuRunStart") && enabled(w, "mnuFileSave"));
-    QCOMPARE(events.seen, (QStringList{"TestStart", "DataArrive 1", "DataArrive 2",
-                                       "DataArrive 3", "TestStop"}));
+    QCOMPARE(events.seen, (QStringList{"TestStart", "DataArrive 1", "DataArrive 2", "DataArrive 3",
+                                       "TestStop"}));
     QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("3"));
     QCOMPARE(infoLabel(w, "lblSetTemp"), setLabel);
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), values.last());
@@ -248,9 +249,8 @@ void TestRuns::startRefused_data()
 
     const QString noModel =
         QStringLiteral("Don't load model name. Please Initialize or Restart Program.");
-    QTest::newRow("Start, no meter")
-        << false << settings("2", "00:00:01") << QByteArray("mnuRunStart") << noModel << 48
-        << "Run";
+    QTest::newRow("Start, no meter") << false << settings("2", "00:00:01")
+                                     << QByteArray("mnuRunStart") << noModel << 48 << "Run";
     QTest::newRow("Start Download, no meter")
         << false << settings("2", "00:00:01") << QByteArray("mnuRunLogStart") << noModel << 48
         << "Run";
@@ -260,8 +260,7 @@ void TestRuns::startRefused_data()
     QTest::newRow("interval of no time")
         << true << settings("2", "00:00:00") << QByteArray("mnuRunStart")
         << QStringLiteral("Please Select Interval!") << 16 << "VK510";
-    QTest::newRow("unit unknown") << true << settings("7", "00:00:05")
-                                  << QByteArray("mnuRunStart")
+    QTest::newRow("unit unknown") << true << settings("7", "00:00:05") << QByteArray("mnuRunStart")
                                   << QStringLiteral("Please Select Unit!") << 16 << "VK510";
 }
 
@@ -366,20 +365,18 @@ void TestRuns::downloads_data()
 
     const QStringList reloaded = {"TestStart", "LogDataArrive -1", "TestStop"};
     const QStringList nothing = {"TestStart", "TestStop"};
-    QTest::newRow("three records") << QStringList{"--log-count", "3"} << -1 << 3 << "(3/3)" << 3
-                                   << reloaded;
+    QTest::newRow("three records")
+        << QStringList{"--log-count", "3"} << -1 << 3 << "(3/3)" << 3 << reloaded;
     QTest::newRow("empty log") << QStringList{"--log-count", "0"} << -1 << 0 << "(0/0)" << 0
                                << nothing;
     QTest::newRow("10000 records refused")
         << QStringList{"--log-count", "10000"} << -1 << 0 << "(0/0)" << 0 << nothing;
-    QTest::newRow("second record fails")
-        << QStringList{"--log-count", "3", "--fail-record", "1"} << -1 << 1 << "(1/3)" << 7
-        << reloaded;
+    QTest::newRow("second record fails") << QStringList{"--log-count", "3", "--fail-record", "1"}
+                                         << -1 << 1 << "(1/3)" << 7 << reloaded;
     QTest::newRow("meter unplugged after two records")
         << QStringList{"--log-count", "5"} << 1 << 2 << "(2/5)" << -1 << reloaded;
     QTest::newRow("records holding end bytes, at 9600 baud")
-        << QStringList{"--log-count", "60", "--pace"} << -1 << 60 << "(60/60)" << 60
-        << reloaded;
+        << QStringList{"--log-count", "60", "--pace"} << -1 << 60 << "(60/60)" << 60 << reloaded;
 }
 
 // Start Download: the whole log is read inside one link tick, each record becomes a row

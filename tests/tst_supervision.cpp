@@ -104,8 +104,8 @@ void TestSupervision::startUp_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<int>("portNum");
 
-    QTest::newRow("no meter device") << RegistryText::registry() << QStringList() << kDisconnected
-                                     << 0;
+    QTest::newRow("no meter device")
+        << RegistryText::registry() << QStringList() << kDisconnected << 0;
     QTest::newRow("meter switched off")
         << RegistryText::meterAtPort(kPort) << QStringList{"--silent"} << kDisconnected << kPort;
     QTest::newRow("device in an error state")

@@ -11,8 +11,7 @@ MainWindowRig::MainWindowRig(int meterPort, const QByteArray &settings)
     m_runtimeEnv.emplace("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     m_folder.writeFile(QStringLiteral("Q520.ini"), settings);
     setRegistry(meterPort > 0 ? RegistryText::meterAtPort(meterPort) : RegistryText::registry());
-    m_registryEnv.emplace("VK510_REGISTRY",
-                          m_folder.filePath(QStringLiteral("test.reg")).toUtf8());
+    m_registryEnv.emplace("VK510_REGISTRY", m_folder.filePath(QStringLiteral("test.reg")).toUtf8());
     SetMsgHandler([this](const QString &prompt, int buttons, const QString &title) {
         messages.append({prompt, buttons, title});
         return vbOK;
