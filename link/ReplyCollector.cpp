@@ -33,7 +33,7 @@ QByteArray ReplyCollector::collect(ReplySource &source)
             mbEnded = true;
             break;
         }
-        source.pause();
+        source.pause(mnMinLength - int(maBuffer.size()));
     }
     if (mbEnded) {
         mnCount = int(maBuffer.size()) - 1;

@@ -18,8 +18,9 @@ class ReplySource
     virtual quint8 readByte() = 0;
     /// The reply's time has not run out.
     virtual bool timeLeft() = 0;
-    /// Waits a little for more bytes.
-    virtual void pause() = 0;
+    /// Waits a little for more bytes; bytesToEnd is how many more must come at least
+    /// before the reply may end (1 or less: the next byte may end it).
+    virtual void pause(int bytesToEnd) = 0;
 };
 
 class ReplyCollector

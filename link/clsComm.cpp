@@ -271,27 +271,41 @@ namespace
 {
 
 // The serial control as the source of a reply: the bytes it holds, the reply window from
-// the start of collection, and short pauses that let the event loop run.
+// the start of collection, and short pauses that let the event loop run. One timer and
+// one event loop serve every pause of a reply.
 class PortReplySource : public ReplySource
 {
   public:
-    explicit PortReplySource(MSComm &comm) : mComm(comm), mnStart(GetTickCount()) {}
+    explicit PortReplySource(MSComm &comm) : mComm(comm), mnStart(GetTickCount())
+    {
+        mTimer.setSingleShot(true);
+        mTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&mTimer, &QTimer::timeout, &mLoop, &QEventLoop::quit);
+        QObject::connect(&mComm, &MSComm::OnComm, &mLoop, [this] {
+            if (mbWakeOnInput)
+                mLoop.quit();
+        });
+    }
     int waiting() override { return mComm.InBufferCount(); }
     quint8 readByte() override { return ReplyByte(mComm.Input(), 0); }
     bool timeLeft() override { return TickDiff(GetTickCount(), mnStart) < kReplyWindowMs; }
-    // A pause ends early when bytes come in: the end of a reply is seen at once, and the
-    // line waits for nothing more than its own bytes.
-    void pause() override
+    // Once the next byte may end the reply, a pause ends as soon as bytes come in, so the
+    // end is seen at once; before that, whole pauses let the bytes gather.
+    void pause(int bytesToEnd) override
     {
-        QEventLoop loop;
-        QObject::connect(&mComm, &MSComm::OnComm, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kPollPauseMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
+        mbWakeOnInput = bytesToEnd <= 1;
+        mTimer.start(kPollPauseMs);
+        mLoop.exec();
+        mTimer.stop();
+        mbWakeOnInput = false;
     }
 
   private:
     MSComm &mComm;
     quint32 mnStart;
+    QTimer mTimer;
+    QEventLoop mLoop;
+    bool mbWakeOnInput = false;
 };
 
 } // namespace

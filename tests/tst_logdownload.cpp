@@ -47,7 +47,7 @@ class ScheduledBytes : public ReplySource
         return b;
     }
     bool timeLeft() override { return m_pauses < m_pausesAllowed; }
-    void pause() override { ++m_pauses; }
+    void pause(int) override { ++m_pauses; }
 
   private:
     QList<Piece> m_pieces;

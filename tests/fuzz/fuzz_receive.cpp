@@ -48,7 +48,7 @@ class FuzzSource : public ReplySource
         return quint8(m_line.at(m_read++));
     }
     bool timeLeft() override { return m_pauses < kPausesAllowed; }
-    void pause() override { ++m_pauses; }
+    void pause(int) override { ++m_pauses; }
     /// Every byte that has arrived, in order.
     const QByteArray &arrived() const { return m_line; }
     int bytesRead() const { return int(m_read); }
