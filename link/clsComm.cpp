@@ -286,8 +286,20 @@ class PortReplySource : public ReplySource
                 mLoop.quit();
         });
     }
-    int waiting() override { return mComm.InBufferCount(); }
-    quint8 readByte() override { return ReplyByte(mComm.Input(), 0); }
+    // Bytes known to be waiting are counted down as they are read; the line is looked at
+    // again only once they are used up.
+    int waiting() override
+    {
+        if (mnKnown == 0)
+            mnKnown = mComm.InBufferCount();
+        return mnKnown;
+    }
+    quint8 readByte() override
+    {
+        if (mnKnown > 0)
+            --mnKnown;
+        return ReplyByte(mComm.Input(), 0);
+    }
     bool timeLeft() override { return TickDiff(GetTickCount(), mnStart) < kReplyWindowMs; }
     // Once the next byte may end the reply, a pause ends as soon as bytes come in, so the
     // end is seen at once; before that, whole pauses let the bytes gather.
@@ -306,6 +318,7 @@ class PortReplySource : public ReplySource
     QTimer mTimer;
     QEventLoop mLoop;
     bool mbWakeOnInput = false;
+    int mnKnown = 0;
 };
 
 } // namespace
