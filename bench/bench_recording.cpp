@@ -72,7 +72,8 @@ int main(int argc, char **argv)
         startedAt = QTime::currentTime();
         QTimer::singleShot(seconds * 1000 + 500, Qt::PreciseTimer, &app, [&] {
             rig.run("mnuRunStop");
-            app.quit();
+            // Not quit(): that asks the windows to close, and the unsaved recording refuses.
+            QCoreApplication::exit(0);
         });
     });
     app.exec();

@@ -48,7 +48,8 @@ int main(int argc, char **argv)
         if (rig.link()->PortNum == 0)
             ++searches;
     });
-    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    // Not quit(): that would close the window first.
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [] { QCoreApplication::exit(0); });
 
     QElapsedTimer wall;
     const double cpu0 = cpuSeconds();
