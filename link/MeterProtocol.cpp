@@ -15,6 +15,15 @@ qint32 JoinNibbles(const QByteArray &data, int pos)
            ReplyByte(data, pos + 2) * 16 + ReplyByte(data, pos + 3);
 }
 
+bool AreDigitGroups(const QByteArray &data, int pos, int count)
+{
+    for (int i = pos; i < pos + 4 * count; ++i) {
+        if (ReplyByte(data, i) > 0x0F)
+            return false;
+    }
+    return true;
+}
+
 qint32 DecodeLogWord(const QByteArray &data, int pos)
 {
     return ReplyByte(data, pos + 1) * 256 + ReplyByte(data, pos);

@@ -75,6 +75,11 @@ quint8 ReplyByte(const QByteArray &reply, int i);
 /// are taken whole, not masked: b0*4096 + b1*256 + b2*16 + b3.
 qint32 JoinNibbles(const QByteArray &data, int pos);
 
+/// Whether the count NibbleGroups from pos hold only hexadecimal digits (bytes 0 to 15). A
+/// byte above that comes only from a corrupt frame, whose value would still look like a
+/// reading.
+bool AreDigitGroups(const QByteArray &data, int pos, int count);
+
 /// Two bytes from pos, low byte first.
 qint32 DecodeLogWord(const QByteArray &data, int pos);
 

@@ -368,7 +368,9 @@ void clsComm::ReqMeasure()
         return;
     mdLastReqTime = now;
     const QByteArray reply = SendCommand(CmdMeasure);
-    if (!isReplyOf(reply, RspMeasure) || reply.size() < MeasureReplyLength(mnModel))
+    // A corrupt digit would pass for a plausible reading: such a reply is not taken.
+    if (!isReplyOf(reply, RspMeasure) || reply.size() < MeasureReplyLength(mnModel) ||
+        !AreDigitGroups(reply, 2, InputCount(mnModel) + 1))
         return;
     acceptReply();
     mnRawT1 = JoinNibbles(reply, 2);

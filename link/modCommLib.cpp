@@ -4,12 +4,12 @@
 
 QString RawToString(qint32 raw)
 {
-    // Only the low 16 bits are a reading; a corrupt frame can carry more.
-    const qint32 value = raw & 0xFFFF;
-    if (value == RawOpen)
+    // The value as it comes, never masked to 16 bits; the link takes no reply whose digits
+    // could make it larger.
+    if (raw == RawOpen)
         return QStringLiteral("OPEN");
-    if (value < 32768)
-        return QStringLiteral("%1.%2").arg(value / 10).arg(value % 10);
-    const qint32 m = 65536 - value;
+    if (raw < 32768)
+        return QStringLiteral("%1.%2").arg(raw / 10).arg(raw % 10);
+    const qint32 m = 65536 - raw;
     return QStringLiteral("-%1.%2").arg(m / 10).arg(m % 10);
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 qint16 gPort = 0;
 QString gSettings;
@@ -55,6 +56,43 @@ bool readInt16(const QString &file, const char *section, const char *key, qint16
     return true;
 }
 
+// The settings the last load could not read, each with what its variable held then. A save
+// leaves their stored text alone until the program gives them a new value, so one bad
+// value in the file costs none of the others.
+struct Unread {
+    std::optional<qint16> port;
+    std::optional<QString> settings;
+    std::optional<qint16> unit;
+    std::optional<QString> interval;
+};
+
+Unread gUnread;
+
+enum class Key { Port, Settings, Unit, Interval };
+
+// The load stopped at key: it and every key after it keep their previous values.
+void markUnread(Key from)
+{
+    gUnread.port = from <= Key::Port ? std::optional<qint16>(gPort) : std::nullopt;
+    gUnread.settings = from <= Key::Settings ? std::optional<QString>(gSettings) : std::nullopt;
+    gUnread.unit = from <= Key::Unit ? std::optional<qint16>(gUnit) : std::nullopt;
+    gUnread.interval = from <= Key::Interval ? std::optional<QString>(gInterval) : std::nullopt;
+}
+
+// Writes one setting unless it is one the load could not read and still holds the value it
+// had then.
+template <typename T>
+bool saveSetting(std::optional<T> *unread, const T &value, const char *section, const char *key,
+                 const QString &text)
+{
+    if (*unread && **unread == value)
+        return true;
+    if (!WriteIni(SettingsFile(), QLatin1String(section), QLatin1String(key), text))
+        return false;
+    unread->reset();
+    return true;
+}
+
 } // namespace
 
 QString SettingsFile()
@@ -84,12 +122,17 @@ bool WriteIni(const QString &file, const QString &section, const QString &key, c
 bool LoadSettings()
 {
     const QString file = SettingsFile();
-    if (!readInt16(file, "COMM", "Port", 1, &gPort))
+    gUnread = Unread();
+    if (!readInt16(file, "COMM", "Port", 1, &gPort)) {
+        markUnread(Key::Port);
         return false;
+    }
     gSettings = ReadIni(file, QStringLiteral("COMM"), QStringLiteral("Settings"),
                         QStringLiteral("9600,n,8,1"));
-    if (!readInt16(file, "OPTION", "Unit", 2, &gUnit))
+    if (!readInt16(file, "OPTION", "Unit", 2, &gUnit)) {
+        markUnread(Key::Unit);
         return false;
+    }
     gInterval = ReadIni(file, QStringLiteral("OPTION"), QStringLiteral("Interval"),
                         QStringLiteral("00:00:01"));
     if (!QFileInfo(file).isFile())
@@ -99,11 +142,9 @@ bool LoadSettings()
 
 bool SaveSettings()
 {
-    const QString file = SettingsFile();
     // Stops at the first key that cannot be written; the keys before it stay written.
-    return WriteIni(file, QStringLiteral("COMM"), QStringLiteral("Port"), QString::number(gPort)) &&
-           WriteIni(file, QStringLiteral("COMM"), QStringLiteral("Settings"), gSettings) &&
-           WriteIni(file, QStringLiteral("OPTION"), QStringLiteral("Unit"),
-                    QString::number(gUnit)) &&
-           WriteIni(file, QStringLiteral("OPTION"), QStringLiteral("Interval"), gInterval);
+    return saveSetting(&gUnread.port, gPort, "COMM", "Port", QString::number(gPort)) &&
+           saveSetting(&gUnread.settings, gSettings, "COMM", "Settings", gSettings) &&
+           saveSetting(&gUnread.unit, gUnit, "OPTION", "Unit", QString::number(gUnit)) &&
+           saveSetting(&gUnread.interval, gInterval, "OPTION", "Interval", gInterval);
 }

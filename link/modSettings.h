@@ -21,8 +21,10 @@ QString ReadIni(const QString &file, const QString &section, const QString &key,
 bool WriteIni(const QString &file, const QString &section, const QString &key,
               const QString &value);
 /// Reads all four settings (missing ones take their defaults) and creates the file when
-/// there is none. False when Port or Unit is a number beyond 16 bits: the settings after
-/// it keep their values.
+/// there is none. False when Port or Unit is a number beyond 16 bits: that setting and the
+/// ones after it keep their values.
 bool LoadSettings();
-/// Writes all four settings; false when a key could not be written.
+/// Writes all four settings; false when a key could not be written. Settings the last load
+/// could not read are written only once the program has changed them, so their stored
+/// text survives.
 bool SaveSettings();

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,7 +58,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     BuildLayout();
     lblVersion->setText(
         VersionText(VK510_VERSION_MAJOR, VK510_VERSION_MINOR, VK510_VERSION_PATCH));
-    lblURL->setText(HelpUrl().toString());
+    lblURL->setText(HelpAddressText());
+    lblURL->setToolTip(HelpUrl().toString());
 }
 
 void frmAbout::BuildLayout()
@@ -147,6 +149,19 @@ QUrl frmAbout::HelpUrl()
     return QUrl::fromLocalFile(QDir::cleanPath(folder.absoluteFilePath(address)));
 }
 
+QString frmAbout::HelpAddressText()
+{
+    const QUrl url = HelpUrl();
+    if (url.isLocalFile()) {
+        const QString file = url.toLocalFile();
+        const QString relative = QDir(ProgramFolder::path()).relativeFilePath(file);
+        return relative.startsWith(QLatin1String("..")) ? QFileInfo(file).fileName() : relative;
+    }
+    const QString address = url.toString(QUrl::RemoveScheme | QUrl::RemoveUserInfo |
+                                         QUrl::StripTrailingSlash);
+    return address.startsWith(QLatin1String("//")) ? address.mid(2) : address;
+}
+
 frmAbout::UrlOpener frmAbout::SetUrlOpener(UrlOpener opener)
 {
     return std::exchange(CurrentOpener(), std::move(opener));
@@ -165,5 +180,6 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 
 void frmAbout::lblURL_Click()
 {
-    OpenUrl(QUrl(lblURL->text()));
+    // The label shows the address shortened; the click opens it whole.
+    OpenUrl(HelpUrl());
 }

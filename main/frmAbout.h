@@ -19,9 +19,12 @@ public:
     /// together.
     static QString VersionText(int major, int minor, int revision);
 
-    /// The web address the box shows: the build's help address, a relative one taken from the
-    /// program folder.
+    /// The address a click on the web address opens: the build's help address, a relative
+    /// one taken from the program folder.
     static QUrl HelpUrl();
+    /// The address as the box shows it, short enough to read: a shipped page by its place in
+    /// the program folder ("Help/index.html"), a web page without its scheme.
+    static QString HelpAddressText();
 
     /// Opens an address with the desktop's default handler. Replaceable so tests can record
     /// the call instead of starting a browser; returns the previous opener (empty = the real one).

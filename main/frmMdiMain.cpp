@@ -7,6 +7,7 @@
 #include "platform/Delay.h"
 #include "platform/MSComm.h"
 #include "platform/ShowMsg.h"
+#include "vmeter/frmQ520Set.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,6 +164,7 @@ void frmMdiMain::MDIForm_Unload()
     tmrDisplay->stop();
     vmTimer->stop();
     GrpTimer->stop();
+    frmQ520Set::CloseForm();
     // A close request that comes during one of the link's waits runs inside its tick, so
     // the link may still be on the stack below: it is cut off here and deleted with the
     // window.

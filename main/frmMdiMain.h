@@ -100,6 +100,28 @@ class frmMdiMain : public QMainWindow
     void ShowTableForm(const QString &channel);
 
     // virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
+    // The virtual meter's keys: each queues its code for the meter's next display step.
+    void KeyPower();
+    void KeyT12Long();
+    void KeyT12();
+    void KeyCancelLong();
+    void KeyCancel();
+    void KeyMinMaxLong();
+    void KeyMinMax();
+    void KeyLogLong();
+    void KeyLog();
+    void KeyHoldLong();
+    void KeyHold();
+    void KeyF1Long();
+    void KeyF1();
+    void KeyF2Long();
+    void KeyF2();
+    void KeyF3Long();
+    void KeyF3();
+    void KeyF4Long();
+    void KeyF4();
+    /// Queues the calibration request.
+    void ReqCal();
 
     // end of the public routines of the groups
 
@@ -215,6 +237,11 @@ class frmMdiMain : public QMainWindow
 
     // ------------------------------------------------ virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
     void mnuViewSet_Click();
+    void vmTimer_Timer();
+    void LayoutVirtualMeter();
+    void AddKey(quint8 code);
+    /// Repeats a lamp (0 transmit, 1 receive) on the virtual meter while it runs.
+    void MirrorLamp(int lamp, qint16 state);
 
     // ------------------------------------------------ end of the groups
 

@@ -139,21 +139,27 @@ int frmMdiMain::LampPicture(int panel) const
 void frmMdiMain::SetTxLamp(qint16 state)
 {
     showLamp(4, state);
+    MirrorLamp(0, state);
     CommTxDisplayEnd = state == 1 ? secondsOfDay() + 0.2 : 0;
 }
 
 void frmMdiMain::SetRxLamp(qint16 state)
 {
     showLamp(5, state);
+    MirrorLamp(1, state);
     CommRxDisplayEnd = state == 1 ? secondsOfDay() + 0.2 : 0;
 }
 
 void frmMdiMain::tmrDisplay_Timer()
 {
     const double now = secondsOfDay();
-    if (offTimePassed(CommTxDisplayEnd, now))
+    if (offTimePassed(CommTxDisplayEnd, now)) {
         showLamp(4, 0);
-    if (offTimePassed(CommRxDisplayEnd, now))
+        MirrorLamp(0, 0);
+    }
+    if (offTimePassed(CommRxDisplayEnd, now)) {
         showLamp(5, 0);
+        MirrorLamp(1, 0);
+    }
 }
 

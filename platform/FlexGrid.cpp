@@ -1,6 +1,6 @@
 #include "platform/FlexGrid.h"
 
-#include <QSaveFile>
+#include "platform/registry/SafeSave.h"
 
 #include <algorithm>
 
@@ -121,17 +121,8 @@ bool FlexGrid::SaveGrid(const QString &fileName, int format)
     QChar sep;
     if (!separatorOf(format, sep))
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+    if (SafeSave::replaceFile(fileName, toText(sep), &m_error) != SafeSave::Saved)
         return false;
-    }
-    const QByteArray text = toText(sep);
-    if (file.write(text) != text.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
     m_error.clear();
     return true;
 }

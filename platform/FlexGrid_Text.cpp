@@ -84,6 +84,7 @@ class FlexGrid::TextReader
     bool startDecoding(const QByteArray &head);
     bool decode(QByteArrayView bytes);
     bool endsInsideCharacter() const;
+    bool pairedSurrogates(QStringView text);
     bool parse(QStringView text);
     bool append(const char16_t *from, const char16_t *to);
     bool endField();
@@ -100,6 +101,7 @@ class FlexGrid::TextReader
     std::optional<QStringDecoder> m_decoder;
     bool m_utf16 = false;
     bool m_littleEndian = false;
+    bool m_highSurrogate = false; // the last UTF-16 unit decoded opens a pair
     QByteArray m_head; // the first bytes, until the byte order mark can be told
     QByteArray m_tail; // the last bytes decoded, to tell a file cut off inside a character
     qint64 m_decoded = 0;
@@ -158,7 +160,28 @@ bool FlexGrid::TextReader::decode(QByteArrayView bytes)
         return fail(loadMalformed, m_utf16 ? QStringLiteral("The file is not UTF-16 text.")
                                            : QStringLiteral("The file is not UTF-8 text."));
     }
-    return parse(QStringView(m_text.constData(), end - m_text.constData()));
+    const QStringView text(m_text.constData(), end - m_text.constData());
+    if (m_utf16 && !pairedSurrogates(text))
+        return fail(loadMalformed, QStringLiteral("The file is not UTF-16 text."));
+    return parse(text);
+}
+
+// The UTF-16 decoder passes a lone surrogate through; saved again it would become U+FFFD,
+// so such a file could not read back as it was. A pair may straddle two pieces.
+bool FlexGrid::TextReader::pairedSurrogates(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.isHighSurrogate()) {
+            if (m_highSurrogate)
+                return false;
+            m_highSurrogate = true;
+        } else if (c.isLowSurrogate() != m_highSurrogate) {
+            return false;
+        } else {
+            m_highSurrogate = false;
+        }
+    }
+    return true;
 }
 
 // The decoder keeps an unfinished character for the next piece, so one cut off at the end

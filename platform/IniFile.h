@@ -1,7 +1,7 @@
 #pragma once
 // Private-profile (INI) files with the Windows calls' behaviour: sections and keys compare
 // without regard to case, a missing file or key reads as the default, and writing one key
-// keeps every other section, key and comment of the file. Texts are UTF-8.
+// keeps every other line of the file byte for byte. Texts are UTF-8.
 
 #include <QtGlobal>
 
@@ -12,7 +12,9 @@ quint32 GetPrivateProfileStringA(const char *section, const char *key, const cha
                                  char *buffer, quint32 size, const char *fileName);
 
 /// Sets key in section to value, creating the file, section and key as needed; a null value
-/// removes the key, a null key the whole section. The file is replaced atomically. False when
-/// the file cannot be read or written, or a name or value would not fit on one line.
+/// removes the key, a null key the whole section. Only the lines concerned change. The file
+/// is replaced atomically and only when its text changes; a failed write leaves it whole.
+/// False when the file cannot be read or written, or a name or value would not read back
+/// (see IniText::isWritable).
 bool WritePrivateProfileStringA(const char *section, const char *key, const char *value,
                                 const char *fileName);

@@ -165,6 +165,14 @@ class TestDataFile : public QObject
                           "a\0\x3C\xD8",
                           6)
             << malformed << "ends inside a character";
+        QTest::newRow("UTF-16 lone high surrogate") << QByteArray("\xFF\xFE"
+                                                                  "a\0\x3C\xD8,\0b\0",
+                                                                  10)
+                                                      << malformed << "not UTF-16 text";
+        QTest::newRow("UTF-16 lone low surrogate") << QByteArray("\xFE\xFF"
+                                                                 "\0a\xDC\x00\0b",
+                                                                 8)
+                                                     << malformed << "not UTF-16 text";
         QTest::newRow("one field more than the widest allowed")
             << QByteArray(FlexGrid::kMaxCols, ',') << tooLarge << "more than 256 fields";
         // Ragged lines would still make every saved line that wide.

@@ -550,6 +550,13 @@ void TestLink::replies_data()
     QTest::newRow("live reply of another kind")
         << live << hex("FC 12") + measureReply(23).mid(2) << hex("FC 12") + measureReply(23).mid(2)
         << false << true << false;
+    // A digit byte above 0x0F comes only from a corrupt frame: no reading is taken from it.
+    for (const int at : {3, 21}) {
+        QByteArray corrupt = measureReply(23);
+        corrupt[at] = char(corrupt.at(at) + 0x10);
+        QTest::addRow("live reply with a digit above 0x0F at byte %d", at)
+            << live << corrupt << corrupt << false << true << false;
+    }
     const QByteArray full(129, '\x01');
     QTest::newRow("129 bytes without end") << live << full << full + '\0' << false << true << false;
     QTest::newRow("longer than the receive buffer")

@@ -346,6 +346,97 @@ private slots:
         QCOMPARE(queryValue(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", nullptr).rc, ERROR_SUCCESS);
     }
 
+    void unreadLinesSurviveRewrites_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArrayList>("kept");    // bytes every rewrite keeps
+        QTest::addColumn<QByteArrayList>("notRead"); // value names that must never be read
+
+        const QByteArray k = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n";
+        const QByteArray h = QByteArray(kHeader) + k;
+        const QByteArray continued = "\"X\"=hex(7):41,00,\\\n  \"Y\"=\"from the continuation\"\n";
+        QTest::newRow("unread value continued, then a good value of its name")
+            << h + continued + "\"X\"=\"good\"\n" << QByteArrayList{continued}
+            << QByteArrayList{"Y"};
+        QTest::newRow("CR of an unread line")
+            << h + "\"Odd\"=hex(7):41,00\r\n\"A\"=\"a\"\r\n" + "; note\r\n"
+            << QByteArrayList{"\"Odd\"=hex(7):41,00\r\n", "; note\r\n"} << QByteArrayList{"Odd"};
+        QTest::newRow("unread hex line ending in a backslash before a blank line")
+            << h + "\"Odd\"=hex(7):41,\\\n\n\"A\"=\"a\"\n"
+            << QByteArrayList{"\"Odd\"=hex(7):41,\\\n"} << QByteArrayList{"Odd"};
+        const QByteArray takesNext = "\"Odd\"=hex(7):41,\\\n\"B\"=\"b\"\n";
+        QTest::newRow("unread hex line ending in a backslash, a good line after it")
+            << h + takesNext + "\"B\"=\"b\"\n" << QByteArrayList{takesNext}
+            << QByteArrayList{"Odd"};
+        QTest::newRow("unread line of bytes that are not UTF-8")
+            << h + "; caf\xe9\n\"T\"=\"caf\xe9\"\n"
+            << QByteArrayList{"; caf\xe9\n", "\"T\"=\"caf\xe9\"\n"} << QByteArrayList{"T"};
+        QTest::newRow("lines before the first key and under a bad header")
+            << QByteArray(kHeader) + "; opening\n" + k + "\"A\"=\"a\"\n[NOWHERE\\X]\n\"B\"=\"b\"\n"
+            << QByteArrayList{"; opening\n", "[NOWHERE\\X]\n\"B\"=\"b\"\n"} << QByteArrayList{"B"};
+    }
+
+    void unreadLinesSurviveRewrites()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArrayList, kept);
+        QFETCH(QByteArrayList, notRead);
+        useFile(file);
+        const auto fileText = [this] {
+            QFile f(regFile());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        HKEY h = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", &h), ERROR_SUCCESS);
+        QByteArrayList texts;
+        for (const char *value : {"1", "2", "3"}) {
+            QCOMPARE(setText(h, "New", value), ERROR_SUCCESS);
+            texts << fileText();
+            for (const QByteArray &bytes : kept)
+                QVERIFY2(texts.last().contains(bytes), texts.last().constData());
+            for (const QByteArray &name : notRead)
+                QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", name).rc,
+                         ERROR_FILE_NOT_FOUND);
+        }
+        // Rewrites neither lose nor add lines.
+        QCOMPARE(QByteArray(texts.at(1)).replace("\"New\"=\"2\"", "\"New\"=\"1\""), texts.at(0));
+        QCOMPARE(QByteArray(texts.at(2)).replace("\"New\"=\"3\"", "\"New\"=\"1\""), texts.at(0));
+
+        // Writing a value of an unread line's name replaces all of that line, continuation
+        // lines included.
+        QCOMPARE(setText(h, "X", "set"), ERROR_SUCCESS);
+        QCOMPARE(setText(h, "Odd", "set"), ERROR_SUCCESS);
+        RegCloseKey(h);
+        QVERIFY(!fileText().contains("hex(7)"));
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Y").rc, ERROR_FILE_NOT_FOUND);
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Odd").data,
+                 QByteArray("set\0", 4));
+    }
+
+    void manySiblingKeys()
+    {
+        // Looked up by name: a file of thousands of sibling keys reads as fast as a small
+        // one (see bench_registry for the times), and every key is still found.
+        QByteArray text = kHeader;
+        for (int i = 0; i < 3000; ++i)
+            text += "[HKEY_LOCAL_MACHINE\\Many\\K" + QByteArray::number(i) + "]\n\"V\"=dword:" +
+                    QByteArray::number(i, 16).rightJustified(8, '0') + "\n";
+        useFile(text);
+        for (int i : {0, 1499, 2999}) {
+            const Query q = queryValue(HKEY_LOCAL_MACHINE,
+                                       ("MANY\\k" + QByteArray::number(i)).constData(), "v");
+            QCOMPARE(q.rc, ERROR_SUCCESS);
+            QCOMPARE(q.data, dword(quint32(i)));
+        }
+        LONG rc = 0;
+        const QStringList names = subkeys(HKEY_LOCAL_MACHINE, "Many", &rc);
+        QCOMPARE(names.size(), 3000);
+        QCOMPARE(names.at(2999), QStringLiteral("K2999"));
+        QCOMPARE(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Many\\K5"), ERROR_SUCCESS);
+        QCOMPARE(subkeys(HKEY_LOCAL_MACHINE, "Many", &rc).at(5), QStringLiteral("K6"));
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "Many\\K6", "V").data, dword(6));
+    }
+
     void unwritableFile()
     {
         // A path below a plain file cannot be created, not even by root.

@@ -11,6 +11,13 @@ const QString kIni = QStringLiteral("Q520.ini");
 const QByteArray kDefaultFile = "[COMM]\nPort=1\nSettings=9600,n,8,1\n\n"
                                 "[OPTION]\nUnit=2\nInterval=00:00:01\n";
 
+// The whole literal, NUL bytes included.
+template <size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, int(N - 1));
+}
+
 void setSettings(qint16 port, const QString &settings, qint16 unit, const QString &interval)
 {
     gPort = port;
@@ -167,6 +174,110 @@ private slots:
         QCOMPARE(ReadIni(SettingsFile(), QStringLiteral("Extra"), QStringLiteral("colour"),
                          QStringLiteral("none")),
                  QStringLiteral("blue"));
+    }
+
+    void rewriteKeepsEveryOtherLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray nul = bytes("[COMM]\nPort=3\n\0 not text\n[OPTION]\nUnit=0\n");
+        QTest::newRow("lines after a NUL byte")
+            << nul << "OPTION" << "Unit" << "2" << QByteArray(nul).replace("Unit=0", "Unit=2");
+        QTest::newRow("lines the reader cannot read")
+            << QByteArray("junk\n[COMM\nPort=6\n[OPTION]\n=3\nUnit=1\nno equals sign\n") << "OPTION"
+            << "Unit" << "2"
+            << QByteArray("junk\n[COMM\nPort=6\n[OPTION]\n=3\nUnit=2\nno equals sign\n");
+        QTest::newRow("a blank value stays a blank")
+            << QByteArray("[COMM]\nPort=1\nSettings= \n") << "COMM" << "Port" << "4"
+            << QByteArray("[COMM]\nPort=4\nSettings= \n");
+        QTest::newRow("CR LF line ends")
+            << QByteArray("[COMM]\r\nPort=1\r\n") << "COMM" << "Settings" << "x"
+            << QByteArray("[COMM]\r\nPort=1\r\nSettings=x\r\n");
+        // A lone CR ends a line for the reader and the writer alike.
+        const QByteArray cr("[p\rt]\n[p\rt=\nv=");
+        QTest::newRow("lone CR") << cr << "p" << "v" << "1" << cr + "\r\r[p]\rv=1\r";
+        QTest::newRow("last line without line end")
+            << QByteArray("[S]\nA=1") << "s" << "B" << "2" << QByteArray("[S]\nA=1\nB=2\n");
+        QTest::newRow("the first of two keys counts")
+            << QByteArray("[S]\nK=1\nK=2\n") << "S" << "k" << "3" << QByteArray("[S]\nK=3\nK=2\n");
+        QTest::newRow("section named twice")
+            << QByteArray("[A]\nX=1\n[B]\n[a]\nY=2\n") << "A" << "Y" << "3"
+            << QByteArray("[A]\nX=1\n[B]\n[a]\nY=3\n");
+        QTest::newRow("new key in a section named twice")
+            << QByteArray("[A]\nX=1\n[B]\n[a]\nY=2\n") << "A" << "Z" << "4"
+            << QByteArray("[A]\nX=1\nZ=4\n[B]\n[a]\nY=2\n");
+        QTest::newRow("indent and blanks around the equals sign")
+            << QByteArray("[S]\n  K = 1 \n") << "S" << "K" << "2" << QByteArray("[S]\n  K=2\n");
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBF[COMM]\nPort=2\n") << "COMM" << "Port" << "5"
+            << QByteArray("\xEF\xBB\xBF[COMM]\nPort=5\n");
+    }
+
+    void rewriteKeepsEveryOtherLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        TempProgramFolder folder;
+        QVERIFY(folder.writeFile(kIni, before));
+        QVERIFY(WriteIni(SettingsFile(), section, key, value));
+        QCOMPARE(folder.readFile(kIni), after);
+        QCOMPARE(ReadIni(SettingsFile(), section, key, QStringLiteral("none")), value);
+        // The same write again changes nothing.
+        QVERIFY(WriteIni(SettingsFile(), section, key, value));
+        QCOMPARE(folder.readFile(kIni), after);
+    }
+
+    void linesAfterANulByteAreRead()
+    {
+        TempProgramFolder folder;
+        QVERIFY(folder.writeFile(kIni, bytes("[COMM]\nPort=3\0x\n\0\n[OPTION]\nUnit=1\n")));
+        setSettings(0, QString(), 0, QString());
+        QVERIFY(LoadSettings());
+        QCOMPARE(gPort, qint16(3)); // the value ends at the NUL
+        QCOMPARE(gUnit, qint16(1));
+    }
+
+    void oneBadValueCostsNoOther_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("port beyond 16 bits")
+            << QByteArray("[COMM]\nPort=99999\nSettings=4800,e,7,1\n\n"
+                          "[OPTION]\nUnit=0\nInterval=00:00:07\n");
+        QTest::newRow("unit beyond 16 bits")
+            << QByteArray("[COMM]\nPort=4\nSettings=4800,e,7,1\n\n"
+                          "[OPTION]\nUnit=-40000\nInterval=00:00:07\n");
+    }
+
+    void oneBadValueCostsNoOther()
+    {
+        // The start-up loads the settings and saves them again: a value the load stops at
+        // must not cost the stored values after it.
+        QFETCH(QByteArray, file);
+        TempProgramFolder folder;
+        QVERIFY(folder.writeFile(kIni, file));
+        setSettings(0, QString(), 0, QString()); // as before the first load
+        QVERIFY(!LoadSettings());
+        QVERIFY(SaveSettings());
+        QCOMPARE(folder.readFile(kIni), file);
+
+        // A setting the user then changes is written, and only that one.
+        gInterval = QStringLiteral("00:00:09");
+        QVERIFY(SaveSettings());
+        QCOMPARE(folder.readFile(kIni),
+                 QByteArray(file).replace("Interval=00:00:07", "Interval=00:00:09"));
+
+        // A good load makes every setting the program's own again.
+        QVERIFY(folder.writeFile(kIni, "[COMM]\nPort=2\n"));
+        QVERIFY(LoadSettings());
+        QVERIFY(SaveSettings());
+        QCOMPARE(folder.readFile(kIni), QByteArray(kDefaultFile).replace("Port=1", "Port=2"));
     }
 
     void unwritableProgramFolder()

@@ -229,9 +229,15 @@ void TestWindows::aboutShowsVersionNoticeAndAddress()
     QVERIFY(notice.contains(QStringLiteral("VK510")));
     QVERIFY(notice.contains(QStringLiteral("GPL-3.0-or-later")));
 
+    // A short readable address, the end of the address a click opens, not a long path.
     const QUrl url = frmAbout::HelpUrl();
-    QCOMPARE(LabelText(about, "lblURL"), url.toString());
     QVERIFY(url.isValid());
+    const QString shown = LabelText(about, "lblURL");
+    QVERIFY2(!shown.isEmpty() && !shown.contains(QStringLiteral("://")) &&
+                 !shown.startsWith(QLatin1Char('/')) && shown.size() <= 40,
+             qPrintable(shown));
+    QVERIFY2(url.toString().endsWith(shown),
+             qPrintable(shown + QStringLiteral(" of ") + url.toString()));
 }
 
 void TestWindows::aboutHelpPageInProgramFolder()
@@ -239,7 +245,7 @@ void TestWindows::aboutHelpPageInProgramFolder()
     // The program folder is the one VK510_PROGRAM_DIR names, not the test's own folder.
     const TempProgramFolder folder;
     QVERIFY(folder.isValid());
-    const QUrl url(LabelText(frmAbout(), "lblURL"));
+    const QUrl url = frmAbout::HelpUrl();
     if (!url.isLocalFile())
         QSKIP("this build's help address is a web address");
     QVERIFY2(url.toLocalFile().startsWith(folder.path() + QLatin1Char('/')),
@@ -255,7 +261,7 @@ void TestWindows::aboutLinkOpensTheAddress()
     auto *link = about.findChild<QLabel *>(QStringLiteral("lblURL"));
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first(), QUrl(link->text()));
+    QCOMPARE(opened.first(), frmAbout::HelpUrl());
     // The title is no link.
     QTest::mouseClick(about.findChild<QLabel *>(QStringLiteral("lblTitle")), Qt::LeftButton);
     QCOMPARE(opened.size(), 1);

@@ -77,21 +77,6 @@ QList<LivePort> systemPorts()
     return ports;
 }
 
-QList<LivePort> currentPorts()
-{
-    Listing &l = listing();
-    QMutexLocker lock(&l.mutex);
-    if (l.testPorts)
-        return *l.testPorts;
-    const std::optional<timespec> devStamp = deviceFolderStamp();
-    if (listingStale(l, devStamp)) {
-        l.cached = systemPorts();
-        l.age.start();
-        l.devStamp = devStamp;
-    }
-    return l.cached;
-}
-
 detail::RegValue textValue(const QString &name, const QString &text)
 {
     return {name, REG_SZ, text.toUtf8()};
@@ -129,6 +114,21 @@ void clearLivePortsForTest()
 
 namespace detail {
 
+QList<LivePort> currentPorts()
+{
+    Listing &l = listing();
+    QMutexLocker lock(&l.mutex);
+    if (l.testPorts)
+        return *l.testPorts;
+    const std::optional<timespec> devStamp = deviceFolderStamp();
+    if (listingStale(l, devStamp)) {
+        l.cached = systemPorts();
+        l.age.start();
+        l.devStamp = devStamp;
+    }
+    return l.cached;
+}
+
 QStringList liveUsbPath()
 {
     return {QStringLiteral("SYSTEM"), QStringLiteral("CurrentControlSet"), QStringLiteral("Enum"),
@@ -140,19 +140,18 @@ QStringList liveSerialCommPath()
     return {QStringLiteral("HARDWARE"), QStringLiteral("DEVICEMAP"), QStringLiteral("SERIALCOMM")};
 }
 
-void graftLiveKeys(RegHive *hive)
+void graftLiveKeys(RegHive *hive, const QList<LivePort> &ports)
 {
     const int hklm = rootIndex(HKEY_LOCAL_MACHINE);
     // One key at a time: ensure() may move sibling keys.
     for (const QStringList &path : {liveUsbPath(), liveSerialCommPath()}) {
-        RegKey &k = hive->ensure(hklm, path);
-        k = RegKey{k.name, {}, {}, {}};
+        hive->ensure(hklm, path).clear();
     }
 
     QStringList comPorts;
     QSet<QString> taken;
-    RegKey device{QLatin1String(kDeviceKey), {}, {}, {}};
-    for (const LivePort &port : currentPorts()) {
+    RegKey device{QString::fromLatin1(kDeviceKey)};
+    for (const LivePort &port : ports) {
         if (port.vendorId != kMeterVendor || port.productId != kMeterProduct)
             continue;
         // Without a port number the program could not open the device anyway.
@@ -160,18 +159,18 @@ void graftLiveKeys(RegHive *hive)
         if (n <= 0)
             continue;
         const QString com = QStringLiteral("COM%1").arg(n);
-        RegKey instance{instanceName(port, &taken), {}, {}, {}};
-        instance.values.push_back(dwordValue(QStringLiteral("Capabilities"), kCapabilities));
-        instance.values.push_back(textValue(QStringLiteral("FriendlyName"),
-                                            QStringLiteral("%1 (%2)").arg(kDriverName, com)));
-        device.subkeys.push_back(instance);
+        RegKey instance(instanceName(port, &taken));
+        instance.setValue(dwordValue(QStringLiteral("Capabilities"), kCapabilities));
+        instance.setValue(textValue(QStringLiteral("FriendlyName"),
+                                    QStringLiteral("%1 (%2)").arg(kDriverName, com)));
+        device.addChild(std::move(instance));
         comPorts << com;
     }
     if (comPorts.isEmpty())
         return;
-    hive->ensure(hklm, liveUsbPath()).subkeys.push_back(device);
+    hive->ensure(hklm, liveUsbPath()).addChild(std::move(device));
     hive->ensure(hklm, liveSerialCommPath())
-        .values.push_back(textValue(QLatin1String(kFirstUsbSerial), comPorts.first()));
+        .setValue(textValue(QLatin1String(kFirstUsbSerial), comPorts.first()));
 }
 
 } // namespace detail

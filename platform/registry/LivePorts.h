@@ -15,6 +15,11 @@ struct LivePort {
     quint16 vendorId = 0;
     quint16 productId = 0;
     QString serialNumber;
+    bool operator==(const LivePort &o) const
+    {
+        return systemLocation == o.systemLocation && vendorId == o.vendorId &&
+               productId == o.productId && serialNumber == o.serialNumber;
+    }
 };
 
 /// Replaces the system's device list until clearLivePortsForTest().
@@ -27,8 +32,11 @@ namespace detail {
 QStringList liveUsbPath();
 QStringList liveSerialCommPath();
 
-/// Puts the live keys into hive, replacing whatever the file held at those places.
-void graftLiveKeys(RegHive *hive);
+/// The system's serial devices (or the tests' list), listed at most a moment ago.
+QList<LivePort> currentPorts();
+
+/// Puts the live keys of ports into hive, replacing whatever the file held at those places.
+void graftLiveKeys(RegHive *hive, const QList<LivePort> &ports);
 
 } // namespace detail
 } // namespace vkreg

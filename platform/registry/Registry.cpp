@@ -116,10 +116,13 @@ struct ParsedFile {
     std::shared_ptr<const RegHive> hive;
 };
 
-LONG loadFile(const QString &path, std::shared_ptr<const RegHive> *hive)
+LONG loadFile(const QString &path, std::shared_ptr<const RegHive> *hive,
+              QByteArray *fileText = nullptr)
 {
     QByteArray text;
     const LONG rc = detail::readRegistryFile(path, &text);
+    if (fileText)
+        *fileText = text;
     static ParsedFile parsed;
     QMutexLocker lock(&parsed.mutex);
     if (!parsed.hive || parsed.text != text) {
@@ -130,16 +133,37 @@ LONG loadFile(const QString &path, std::shared_ptr<const RegHive> *hive)
     return rc;
 }
 
-// What the calls read: the file, with the live keys in place when no file is named.
+// The file's keys with the live keys grafted in, as last made.
+struct LiveView {
+    QMutex mutex;
+    std::shared_ptr<const RegHive> file;
+    QList<LivePort> ports;
+    QString mapping;
+    std::shared_ptr<const RegHive> view;
+};
+
+// What the calls read: the file, with the live keys in place when no file is named. The
+// view is made again only when the file, the devices or the port mapping changed, so a
+// large file is not copied for every call of a port search.
 std::shared_ptr<const RegHive> readView()
 {
     std::shared_ptr<const RegHive> file;
     loadFile(backingFile(), &file);
     if (!liveMode())
         return file;
-    auto view = std::make_shared<RegHive>(*file);
-    detail::graftLiveKeys(view.get());
-    return view;
+    const QList<LivePort> ports = detail::currentPorts();
+    const QString mapping = qEnvironmentVariable("VK510_PORTS");
+    static LiveView cached;
+    QMutexLocker lock(&cached.mutex);
+    if (!cached.view || cached.file != file || cached.ports != ports || cached.mapping != mapping) {
+        auto view = std::make_shared<RegHive>(*file);
+        detail::graftLiveKeys(view.get(), ports);
+        cached.file = file;
+        cached.ports = ports;
+        cached.mapping = mapping;
+        cached.view = view;
+    }
+    return cached.view;
 }
 
 bool existsInView(const OpenKey &k)
@@ -147,8 +171,14 @@ bool existsInView(const OpenKey &k)
     return readView()->find(k.root, k.path) != nullptr;
 }
 
-// The file's keys, to change key k in; the live keys cannot be changed.
-LONG loadForWrite(const OpenKey &k, RegHive *hive)
+// The file's keys, to change key k in, and the text they were read from; the live keys
+// cannot be changed.
+struct Edit {
+    RegHive hive;
+    QByteArray text;
+};
+
+LONG loadForWrite(const OpenKey &k, Edit *edit)
 {
     if (isLive(k))
         return ERROR_ACCESS_DENIED;
@@ -156,14 +186,14 @@ LONG loadForWrite(const OpenKey &k, RegHive *hive)
     if (liveMode())
         QDir().mkpath(QFileInfo(file).absolutePath());
     std::shared_ptr<const RegHive> parsed;
-    const LONG rc = loadFile(file, &parsed);
-    *hive = *parsed;
+    const LONG rc = loadFile(file, &parsed, &edit->text);
+    edit->hive = *parsed;
     return rc;
 }
 
-LONG save(const RegHive &hive)
+LONG save(const Edit &edit)
 {
-    return detail::saveRegistryFile(backingFile(), hive);
+    return detail::saveRegistryFile(backingFile(), edit.hive, edit.text);
 }
 
 LONG missingKey(const OpenKey &k)
@@ -259,9 +289,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char *name, DWORD *nameSize)
     const RegKey *node = nullptr;
     if (const LONG rc = findInView(key, &view, &node); rc != ERROR_SUCCESS)
         return rc;
-    if (index >= node->subkeys.size())
+    if (index >= node->subkeys().size())
         return ERROR_NO_MORE_ITEMS;
-    const QByteArray n = node->subkeys.at(index).name.toUtf8();
+    const QByteArray n = node->subkeys().at(index).name.toUtf8();
     if (DWORD(n.size()) + 1 > *nameSize)
         return ERROR_MORE_DATA;
     std::memcpy(name, n.constData(), size_t(n.size()) + 1);
@@ -319,12 +349,12 @@ LONG RegCreateKeyA(HKEY key, const char *subKey, HKEY *result)
             return ERROR_INVALID_PARAMETER;
     }
     if (!existsInView(k)) {
-        RegHive hive;
-        rc = loadForWrite(k, &hive);
+        Edit edit;
+        rc = loadForWrite(k, &edit);
         if (rc != ERROR_SUCCESS)
             return rc;
-        hive.ensure(k.root, k.path);
-        rc = save(hive);
+        edit.hive.ensure(k.root, k.path);
+        rc = save(edit);
         if (rc != ERROR_SUCCESS)
             return rc;
     }
@@ -342,15 +372,15 @@ LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned 
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
         !validValue(type, data, dataSize))
         return ERROR_INVALID_PARAMETER;
-    RegHive hive;
-    LONG rc = loadForWrite(k, &hive);
+    Edit edit;
+    LONG rc = loadForWrite(k, &edit);
     if (rc != ERROR_SUCCESS)
         return rc;
     // A key seen only as a parent of the live keys is not in the file yet.
-    if (!hive.find(k.root, k.path) && !existsInView(k))
+    if (!edit.hive.find(k.root, k.path) && !existsInView(k))
         return missingKey(k);
-    hive.ensure(k.root, k.path).setValue(makeValue(name, type, data, dataSize));
-    return save(hive);
+    edit.hive.ensure(k.root, k.path).setValue(makeValue(name, type, data, dataSize));
+    return save(edit);
 }
 
 LONG RegDeleteTreeA(HKEY key, const char *subKey)
@@ -359,22 +389,21 @@ LONG RegDeleteTreeA(HKEY key, const char *subKey)
     if (!resolve(key, &base))
         return ERROR_INVALID_HANDLE;
     const OpenKey k = below(base, subKey);
-    RegHive hive;
-    LONG rc = loadForWrite(k, &hive);
+    Edit edit;
+    LONG rc = loadForWrite(k, &edit);
     if (rc != ERROR_SUCCESS)
         return rc;
-    RegKey *node = hive.find(k.root, k.path);
+    RegKey *node = edit.hive.find(k.root, k.path);
     if (!node)
         return existsInView(k) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     if (k.path.size() == base.path.size()) {
-        // Windows keeps the key itself and empties it.
-        *node = RegKey{node->name, {}, {}, {}};
+        node->clear(); // Windows keeps the key itself and empties it
     } else {
         OpenKey parent = k;
         const QString last = parent.path.takeLast();
-        hive.find(parent.root, parent.path)->removeChild(last);
+        edit.hive.find(parent.root, parent.path)->removeChild(last);
     }
-    return save(hive);
+    return save(edit);
 }
 
 QString defaultRegistryFile()

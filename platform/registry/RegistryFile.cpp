@@ -1,8 +1,9 @@
 #include "platform/registry/RegistryFile.h"
 
+#include "platform/registry/SafeSave.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace vkreg::detail {
@@ -168,61 +169,134 @@ QString formatDword(const QByteArray &data)
     return QStringLiteral("dword:%1").arg(v, 8, 16, QLatin1Char('0'));
 }
 
-// "name"=hex:01,02,... wrapped with a trailing backslash like regedit's export.
-QStringList formatHex(const QString &prefix, const QByteArray &data)
+// A line of the file without its line end.
+QString lineText(const QByteArray &raw)
 {
-    QStringList lines;
+    return QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+}
+
+void addLine(QByteArray *out, const QString &line)
+{
+    *out += line.toUtf8();
+    *out += '\n';
+}
+
+// "name"=hex:01,02,... wrapped with a trailing backslash like regedit's export.
+void formatHex(const QString &prefix, const QByteArray &data, QByteArray *out)
+{
     QString line = prefix + QLatin1String("hex:");
     for (int i = 0; i < data.size(); ++i) {
         QString item = QStringLiteral("%1").arg(quint8(data.at(i)), 2, 16, QLatin1Char('0'));
         if (i + 1 < data.size())
             item += QLatin1Char(',');
         if (line.size() + item.size() > kHexLineWidth - 1 && i > 0) {
-            lines << line + QLatin1Char('\\');
+            addLine(out, line + QLatin1Char('\\'));
             line = QStringLiteral("  ");
         }
         line += item;
     }
-    lines << line;
-    return lines;
+    addLine(out, line);
 }
 
-QStringList formatValue(const RegValue &v)
+void formatValue(const RegValue &v, QByteArray *out)
 {
     const QString prefix = (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + '=';
     switch (v.type) {
     case REG_SZ:
-        return {prefix + quoted(QString::fromUtf8(v.data))};
+        addLine(out, prefix + quoted(QString::fromUtf8(v.data)));
+        break;
     case REG_DWORD:
-        return {prefix + formatDword(v.data)};
+        addLine(out, prefix + formatDword(v.data));
+        break;
     default:
-        return formatHex(prefix, v.data);
+        formatHex(prefix, v.data, out);
+        break;
     }
 }
 
-void formatKey(const RegKey &key, const QString &path, bool isRoot, QStringList *out)
+void formatUnread(const std::vector<UnreadLines> &blocks, QByteArray *out)
+{
+    for (const UnreadLines &b : blocks) {
+        *out += b.lines;
+        *out += '\n';
+        // Lines ending in a backslash would take the next line as their continuation; a
+        // blank line keeps them apart, as it did where blank lines were dropped.
+        const QByteArray last = b.lines.mid(b.lines.lastIndexOf('\n') + 1);
+        if (lineText(last).trimmed().endsWith(QLatin1Char('\\')))
+            *out += '\n';
+    }
+}
+
+void formatKey(const RegKey &key, const QString &path, bool isRoot, QByteArray *out)
 {
     // A key with neither values nor other lines is implied by its subkeys; an empty leaf
     // must be written or it would vanish.
-    const bool write =
-        !key.values.empty() || !key.otherLines.isEmpty() || (key.subkeys.empty() && !isRoot);
+    const bool write = !key.values().empty() || !key.otherLines().empty() ||
+                       (key.subkeys().empty() && !isRoot);
     if (write) {
-        *out << QLatin1Char('[') + path + QLatin1Char(']');
-        for (const RegValue &v : key.values)
-            *out << formatValue(v);
-        *out << key.otherLines << QString();
+        addLine(out, QLatin1Char('[') + path + QLatin1Char(']'));
+        for (const RegValue &v : key.values())
+            formatValue(v, out);
+        formatUnread(key.otherLines(), out);
+        *out += '\n';
     }
-    for (const RegKey &sub : key.subkeys)
+    for (const RegKey &sub : key.subkeys())
         formatKey(sub, path + QLatin1Char('\\') + sub.name, false, out);
+}
+
+QString folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// Text that reads back as the same bytes: anything else is kept as unread lines, since
+// writing it as text would replace what the decoder could not read.
+bool isCleanUtf8(const QByteArray &bytes, QString *text)
+{
+    *text = QString::fromUtf8(bytes);
+    return text->toUtf8() == bytes;
+}
+
+// Whether raw line i continues the value line before it: a hex value wraps onto lines
+// of its own, which are neither blank nor key headers.
+bool continues(const QList<QByteArray> &lines, int i)
+{
+    if (i >= lines.size())
+        return false;
+    const QString t = lineText(lines.at(i)).trimmed();
+    return !t.isEmpty() && !t.startsWith(QLatin1Char('['));
+}
+
+// A value line and its continuation lines as one line: each break and the backslash
+// before it go, and so do the blanks around them.
+QString joinedValueLine(const QString &lines)
+{
+    QString joined;
+    const QStringList parts = lines.split(QLatin1Char('\n'));
+    for (int k = 0; k < parts.size(); ++k) {
+        QString part = parts.at(k);
+        if (part.endsWith(QLatin1Char('\r')))
+            part.chop(1);
+        if (k == 0) {
+            joined = part; // its data start where the name's line says
+            continue;
+        }
+        while (joined.endsWith(QLatin1Char(' ')) || joined.endsWith(QLatin1Char('\t')))
+            joined.chop(1);
+        joined.chop(1); // the continuation mark
+        joined += part.trimmed();
+    }
+    return joined;
 }
 
 } // namespace
 
+RegKey::RegKey(QString keyName) : name(std::move(keyName)) {}
+
 RegKey *RegKey::child(const QString &childName)
 {
-    auto it = std::find_if(subkeys.begin(), subkeys.end(),
-                           [&](const RegKey &k) { return sameName(k.name, childName); });
-    return it == subkeys.end() ? nullptr : &*it;
+    const auto it = m_childIndex.constFind(folded(childName));
+    return it == m_childIndex.constEnd() ? nullptr : &m_subkeys[size_t(*it)];
 }
 
 const RegKey *RegKey::child(const QString &childName) const
@@ -234,45 +308,73 @@ RegKey &RegKey::ensureChild(const QString &childName)
 {
     if (RegKey *k = child(childName))
         return *k;
-    subkeys.push_back(RegKey{childName, {}, {}, {}});
-    return subkeys.back();
+    return addChild(RegKey(childName));
+}
+
+RegKey &RegKey::addChild(RegKey key)
+{
+    m_childIndex.insert(folded(key.name), int(m_subkeys.size()));
+    m_subkeys.push_back(std::move(key));
+    return m_subkeys.back();
 }
 
 bool RegKey::removeChild(const QString &childName)
 {
-    const auto before = subkeys.size();
-    subkeys.erase(std::remove_if(subkeys.begin(), subkeys.end(),
-                                 [&](const RegKey &k) { return sameName(k.name, childName); }),
-                  subkeys.end());
-    return subkeys.size() != before;
+    const auto it = m_childIndex.constFind(folded(childName));
+    if (it == m_childIndex.constEnd())
+        return false;
+    m_subkeys.erase(m_subkeys.begin() + *it);
+    m_childIndex.clear();
+    for (size_t i = 0; i < m_subkeys.size(); ++i)
+        m_childIndex.insert(folded(m_subkeys[i].name), int(i));
+    return true;
 }
 
 const RegValue *RegKey::value(const QString &valueName) const
 {
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const RegValue &v) { return sameName(v.name, valueName); });
-    return it == values.end() ? nullptr : &*it;
+    const auto it = m_valueIndex.constFind(folded(valueName));
+    return it == m_valueIndex.constEnd() ? nullptr : &m_values[size_t(*it)];
 }
 
 void RegKey::setValue(const RegValue &v)
 {
-    // An unread line under the same name would come back on the next read: drop it.
-    otherLines.erase(std::remove_if(otherLines.begin(), otherLines.end(),
-                                    [&](const QString &line) {
-                                        QString name;
-                                        int pos = 0;
-                                        return parseValueName(line, &name, &pos) &&
-                                               sameName(name, v.name);
-                                    }),
-                     otherLines.end());
-    for (RegValue &old : values) {
-        if (sameName(old.name, v.name)) {
-            old.type = v.type;
-            old.data = v.data;
-            return;
-        }
+    if (m_unreadValues > 0) {
+        const QString key = folded(v.name);
+        const auto before = m_other.size();
+        m_other.erase(std::remove_if(m_other.begin(), m_other.end(),
+                                     [&](const UnreadLines &u) {
+                                         return u.isValue && folded(u.valueName) == key;
+                                     }),
+                      m_other.end());
+        m_unreadValues -= int(before - m_other.size());
     }
-    values.push_back(v);
+    readValue(v);
+}
+
+void RegKey::readValue(const RegValue &v)
+{
+    const QString key = folded(v.name);
+    const auto it = m_valueIndex.constFind(key);
+    if (it != m_valueIndex.constEnd()) {
+        RegValue &old = m_values[size_t(*it)];
+        old.type = v.type; // the name keeps its first spelling
+        old.data = v.data;
+        return;
+    }
+    m_valueIndex.insert(key, int(m_values.size()));
+    m_values.push_back(v);
+}
+
+void RegKey::addOtherLines(const UnreadLines &lines)
+{
+    m_other.push_back(lines);
+    if (lines.isValue)
+        ++m_unreadValues;
+}
+
+void RegKey::clear()
+{
+    *this = RegKey(name);
 }
 
 RegKey *RegHive::find(int root, const QStringList &path)
@@ -339,19 +441,21 @@ RegHive parseRegistryText(const QByteArray &text)
     for (int i = 0; i < kRootCount; ++i)
         hive.roots[i].name = rootName(i);
 
-    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
-    for (QString &l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    }
-    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
-        lines.first().remove(0, 1);
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QList<QByteArray> lines =
+        (text.startsWith(bom) ? text.mid(bom.size()) : text).split('\n');
 
     RegKey *current = nullptr;
-    QStringList *sink = &hive.preamble; // where unread lines go
+    std::vector<UnreadLines> *sink = &hive.preamble; // where unread lines outside keys go
+    const auto keep = [&](const UnreadLines &u) {
+        if (current)
+            current->addOtherLines(u);
+        else
+            sink->push_back(u);
+    };
     bool seenVersion = false;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i);
+        const QString line = lineText(lines.at(i));
         const QString t = line.trimmed();
         if (t.isEmpty())
             continue;
@@ -363,49 +467,56 @@ RegHive parseRegistryText(const QByteArray &text)
         if (t.startsWith(QLatin1Char('['))) {
             int root = -1;
             QStringList path;
-            if (parseKeyHeader(t, &root, &path)) {
+            QString clean;
+            if (isCleanUtf8(lines.at(i), &clean) && parseKeyHeader(t, &root, &path)) {
                 current = &hive.ensure(root, path);
-                sink = &current->otherLines;
             } else {
                 current = nullptr;
                 sink = &hive.orphans;
-                sink->append(line);
+                sink->push_back({lines.at(i), QString(), false});
             }
             continue;
         }
-        // A value line, joined with its continuation lines when its data is hex.
+        // A value line, taken with its continuation lines when its data is hex.
         QString name;
         int dataPos = 0;
         const bool named = current && parseValueName(line, &name, &dataPos);
-        QString joined = line;
-        QStringList raw{line};
+        QByteArray raw = lines.at(i);
         if (named && isHexData(line, dataPos)) {
-            while (joined.trimmed().endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
-                joined = joined.trimmed();
-                joined.chop(1);
-                joined += lines.at(++i).trimmed();
-                raw << lines.at(i);
+            while (lineText(lines.at(i)).trimmed().endsWith(QLatin1Char('\\')) &&
+                   continues(lines, i + 1)) {
+                raw += '\n';
+                raw += lines.at(++i);
             }
         }
+        QString whole;
         RegValue v{name, 0, {}};
-        if (named && parseValueData(joined.mid(dataPos), &v))
-            current->setValue(v);
-        else
-            sink->append(raw);
+        if (named && isCleanUtf8(raw, &whole)) {
+            if (parseValueData(joinedValueLine(whole).mid(dataPos), &v)) {
+                current->readValue(v);
+                continue;
+            }
+        }
+        keep({raw, name, named});
     }
     return hive;
 }
 
 QByteArray formatRegistryText(const RegHive &hive)
 {
-    QStringList out{QLatin1String(kHeader5), QString()};
-    if (!hive.preamble.isEmpty())
-        out << hive.preamble << QString();
+    QByteArray out = QByteArray(kHeader5) + "\n\n";
+    if (!hive.preamble.empty()) {
+        formatUnread(hive.preamble, &out);
+        out += '\n';
+    }
     for (int i = 0; i < kRootCount; ++i)
         formatKey(hive.roots[i], rootName(i), true, &out);
-    if (!hive.orphans.isEmpty())
-        out << hive.orphans << QString();
-    return out.join(QLatin1Char('\n')).toUtf8();
+    if (!hive.orphans.empty()) {
+        formatUnread(hive.orphans, &out);
+        out += '\n';
+    }
+    out.chop(1); // the blank line after the last block ends the file as a line end
+    return out;
 }
 
 LONG readRegistryFile(const QString &path, QByteArray *text)
@@ -418,18 +529,24 @@ LONG readRegistryFile(const QString &path, QByteArray *text)
     if (!info.isFile() || !f.open(QIODevice::ReadOnly))
         return ERROR_ACCESS_DENIED;
     *text = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
 
-LONG saveRegistryFile(const QString &path, const RegHive &hive)
+LONG saveRegistryFile(const QString &path, const RegHive &hive, const QByteArray &current)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return ERROR_ACCESS_DENIED;
     const QByteArray text = formatRegistryText(hive);
-    if (f.write(text) != text.size() || !f.commit())
+    if (text == current && QFileInfo(path).isFile())
+        return ERROR_SUCCESS;
+    switch (SafeSave::replaceFile(path, text)) {
+    case SafeSave::Saved:
+        return ERROR_SUCCESS;
+    case SafeSave::CannotCreate:
+        return ERROR_ACCESS_DENIED;
+    default:
         return ERROR_CANTWRITE;
-    return ERROR_SUCCESS;
+    }
 }
 
 } // namespace vkreg::detail

@@ -30,6 +30,20 @@ bool isSwitch(const char *arg, char letter)
            arg[2] == '\0';
 }
 
+// What the self-registration codes mean to the user; the library itself cannot say more.
+const char *meaningOf(int result)
+{
+    switch (static_cast<unsigned>(result)) {
+    case 0x80040200u: // SELFREG_E_TYPELIB
+    case 0x80040201u: // SELFREG_E_CLASS
+        return ": the registration could not be written to the registry file. Check that the "
+               "file and its folder can be written and that the disk is not full (the file is "
+               "the one VK510_REGISTRY names, by default ~/.local/share/VK510/registry.reg).";
+    default:
+        return ".";
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,8 +82,8 @@ int main(int argc, char **argv)
     }
     const int result = entry();
     if (result < 0) {
-        std::fprintf(stderr, "regsvr: %s in %s failed, return code 0x%08X\n", name, library,
-                     static_cast<unsigned>(result));
+        std::fprintf(stderr, "regsvr: %s in %s failed, return code 0x%08X%s\n", name, library,
+                     static_cast<unsigned>(result), meaningOf(result));
     } else if (!silent) {
         std::printf("%s in %s succeeded.\n", name, library);
     }
