@@ -12,12 +12,12 @@
 
 #include "link/MeterProtocol.h"
 #include "link/ReplyCollector.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QByteArray>
 #include <QList>
 
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace
@@ -43,8 +43,7 @@ class FuzzSource : public ReplySource
     }
     quint8 readByte() override
     {
-        if (m_read >= m_line.size())
-            std::abort(); // read with nothing waiting
+        FUZZ_CHECK(m_read < m_line.size()); // never a read with nothing waiting
         return quint8(m_line.at(m_read++));
     }
     bool timeLeft() override { return m_pauses < kPausesAllowed; }
@@ -61,12 +60,6 @@ class FuzzSource : public ReplySource
     int m_looks = 0;
     int m_pauses = 0;
 };
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -94,27 +87,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         reply = collector.collect(source);
     } catch (const std::length_error &) {
-        check(source.bytesRead() > ReplyCollector::BufferSize);
+        FUZZ_CHECK(source.bytesRead() > ReplyCollector::BufferSize);
         return 0;
     }
     const int count = collector.count();
-    check(count >= 0 && count <= ReplyCollector::BufferSize);
-    check(stream.startsWith(source.arrived()));
+    FUZZ_CHECK(count >= 0 && count <= ReplyCollector::BufferSize);
+    FUZZ_CHECK(stream.startsWith(source.arrived()));
     if (collector.ended()) {
-        check(reply.size() == count + 1);
-        check(reply == stream.left(count + 1));
-        check(quint8(reply.back()) == FrameEnd);
-        check(reply.size() >= minLength);
+        FUZZ_CHECK(reply.size() == count + 1);
+        FUZZ_CHECK(reply == stream.left(count + 1));
+        FUZZ_CHECK(quint8(reply.back()) == FrameEnd);
+        FUZZ_CHECK(reply.size() >= minLength);
     } else {
-        check(reply.size() == count + 1);
-        check(reply.left(count) == stream.left(count));
-        check(reply.back() == '\0');
+        FUZZ_CHECK(reply.size() == count + 1);
+        FUZZ_CHECK(reply.left(count) == stream.left(count));
+        FUZZ_CHECK(reply.back() == '\0');
     }
     // A whole record that was there before the window closed is taken as it is.
     const bool wholeRecord = minLength == LogRecordReplyLength &&
                              stream.size() == LogRecordReplyLength &&
                              quint8(stream.back()) == FrameEnd && look < kPausesAllowed - 20;
     if (wholeRecord)
-        check(reply == stream);
+        FUZZ_CHECK(reply == stream);
     return 0;
 }
