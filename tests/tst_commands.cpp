@@ -154,22 +154,23 @@ class TestCommands : public QObject
     void commandReachesItsHandler_data()
     {
         // how: "menu:<item>", "key:<tlbMenu key>", "run:<tlbRun index>" or "shortcut:<keys>".
-        // effect: what the command was seen to do, "" for nothing.
+        // effect: what the command was seen to do, "" for nothing. A table window takes its
+        // chart colour from the graph window, which it loads (hidden) for that.
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("effect");
         const struct {
             const char *how, *effect;
         } rows[] = {
-            {"menu:mnuFileNew", "table (untitled)"},
+            {"menu:mnuFileNew", "table Data; graph"},
             {"menu:mnuFileExit", "closed"},
             {"menu:mnuInit", "initialize"},
-            {"menu:mnuViewT1", "table T1"},
-            {"menu:mnuViewT2", "table T2"},
-            {"menu:mnuViewT3", "table T3"},
-            {"menu:mnuViewT4", "table T4"},
-            {"menu:mnuViewT1mT2", "table T1-T2"},
+            {"menu:mnuViewT1", "table T1; graph"},
+            {"menu:mnuViewT2", "table T2; graph"},
+            {"menu:mnuViewT3", "table T3; graph"},
+            {"menu:mnuViewT4", "table T4; graph"},
+            {"menu:mnuViewT1mT2", "table T1-T2; graph"},
             {"menu:mnuViewT1mT3", ""},
-            {"menu:mnuViewT1mT4", "table T3-T4"},
+            {"menu:mnuViewT1mT4", "table T3-T4; graph"},
             {"menu:mnuViewDataInfo", "dialog frmDataInfo"},
             {"menu:mnuViewGraph", "graph"},
             {"menu:mnuSetupOption", ""},
@@ -178,13 +179,13 @@ class TestCommands : public QObject
             {"menu:mnuSetupComm", "dialog frmZTCommSetup (owned)"},
             {"menu:mnuHelpIndex", "open <program>/Help/"},
             {"menu:mnuHelpAbout", "dialog frmAbout"},
-            {"key:T1", "table T1"},
-            {"key:T2", "table T2"},
-            {"key:T3", "table T3"},
-            {"key:T4", "table T4"},
-            {"key:T1-T2", "table T1-T2"},
+            {"key:T1", "table T1; graph"},
+            {"key:T2", "table T2; graph"},
+            {"key:T3", "table T3; graph"},
+            {"key:T4", "table T4; graph"},
+            {"key:T1-T2", "table T1-T2; graph"},
             {"key:T1-T3", ""},
-            {"key:T3-T4", "table T3-T4"},
+            {"key:T3-T4", "table T3-T4; graph"},
             {"key:PagePreview", ""},
             {"key:DataInfo", "dialog frmDataInfo"},
             {"key:ShowGraph", "graph"},
@@ -281,10 +282,12 @@ class TestCommands : public QObject
         fileNew->trigger();
         fileNew->trigger();
         w->findChild<QAction *>(QStringLiteral("mnuViewT1"))->trigger();
-        QCOMPARE(TableCaptions(*w), (QStringList{"(untitled)", "(untitled)", "T1"}));
+        // File > New keeps the window's design caption "Data" and no channel.
+        QCOMPARE(TableCaptions(*w), (QStringList{"Data", "Data", "T1"}));
         for (QMdiSubWindow *sub : OpenWindows(*w)) {
             QCOMPARE(sub->size(), kTableSize);
-            QCOMPARE(Table(sub)->msInput, Table(sub)->windowTitle());
+            const QString caption = Table(sub)->windowTitle();
+            QCOMPARE(Table(sub)->msInput, caption == QLatin1String("Data") ? QString() : caption);
         }
     }
 
