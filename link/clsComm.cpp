@@ -1,11 +1,13 @@
 #include "link/clsComm.h"
 
+#include "link/ReplyCollector.h"
 #include "link/modCommLib.h"
 #include "platform/Delay.h"
 #include "platform/MSComm.h"
 #include "platform/TickCount.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <stdexcept>
@@ -16,7 +18,8 @@ namespace
 constexpr int kReplyWindowMs = 240; // how long a reply is collected
 constexpr int kPollPauseMs = 2;     // pause between looks at the input
 constexpr int kKeyPauseMs = 150;    // the meter acts on a key before it is asked again
-constexpr int kRxBufferSize = 129;
+constexpr int kRecordTries = 6;     // requests per stored record before it is given up
+constexpr int kMaxLogCount = 9999;
 
 // Whether a reply is framed as one of kind code: head byte, that code, end byte. A reply
 // of one byte (nothing received) throws.
@@ -264,36 +267,73 @@ void clsComm::failTick(const std::exception &e)
     LastTxSuccess = false;
 }
 
-QByteArray clsComm::ReceiveFrame()
+namespace
 {
-    QByteArray buffer(kRxBufferSize, '\0');
-    int count = 0;
-    quint8 last = 0;
-    LastRxSuccess = true;
-    const quint32 start = GetTickCount();
-    const auto inWindow = [start] { return TickDiff(GetTickCount(), start) < kReplyWindowMs; };
-    while (inWindow()) {
-        while (mobjComm->InBufferCount() > 0 && inWindow()) {
-            last = ReplyByte(mobjComm->Input(), 0);
-            if (count >= kRxBufferSize)
-                throw std::length_error("reply longer than the receive buffer");
-            buffer[count] = static_cast<char>(last);
-            // The end byte is kept but not counted: the reply is buffer[0..count].
-            if (last == FrameEnd && mobjComm->InBufferCount() == 0)
-                break;
-            ++count;
-        }
-        if (last == FrameEnd && mobjComm->InBufferCount() == 0)
-            break;
-        Delay(kPollPauseMs);
+
+// The serial control as the source of a reply: the bytes it holds, the reply window from
+// the start of collection, and short pauses that let the event loop run. One timer and
+// one event loop serve every pause of a reply.
+class PortReplySource : public ReplySource
+{
+  public:
+    explicit PortReplySource(MSComm &comm) : mComm(comm), mnStart(GetTickCount())
+    {
+        mTimer.setSingleShot(true);
+        mTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&mTimer, &QTimer::timeout, &mLoop, &QEventLoop::quit);
+        QObject::connect(&mComm, &MSComm::OnComm, &mLoop, [this] {
+            if (mbWakeOnInput)
+                mLoop.quit();
+        });
     }
+    // Bytes known to be waiting are counted down as they are read; the line is looked at
+    // again only once they are used up.
+    int waiting() override
+    {
+        if (mnKnown == 0)
+            mnKnown = mComm.InBufferCount();
+        return mnKnown;
+    }
+    quint8 readByte() override
+    {
+        if (mnKnown > 0)
+            --mnKnown;
+        return ReplyByte(mComm.Input(), 0);
+    }
+    bool timeLeft() override { return TickDiff(GetTickCount(), mnStart) < kReplyWindowMs; }
+    // Once the next byte may end the reply, a pause ends as soon as bytes come in, so the
+    // end is seen at once; before that, whole pauses let the bytes gather.
+    void pause(int bytesToEnd) override
+    {
+        mbWakeOnInput = bytesToEnd <= 1;
+        mTimer.start(kPollPauseMs);
+        mLoop.exec();
+        mTimer.stop();
+        mbWakeOnInput = false;
+    }
+
+  private:
+    MSComm &mComm;
+    quint32 mnStart;
+    QTimer mTimer;
+    QEventLoop mLoop;
+    bool mbWakeOnInput = false;
+    int mnKnown = 0;
+};
+
+} // namespace
+
+QByteArray clsComm::ReceiveFrame(int minLength)
+{
+    LastRxSuccess = true;
+    PortReplySource source(*mobjComm);
+    ReplyCollector collector(minLength);
+    const QByteArray reply = collector.collect(source);
     mobjComm->setInBufferCount(0);
-    if (count == 0)
+    if (collector.count() == 0)
         LastRxSuccess = false;
-    // A reply cut by the window ends in one zero byte after the bytes received.
-    buffer.resize(count + 1, '\0');
-    maRxBuffer = buffer;
-    return buffer;
+    maRxBuffer = reply;
+    return reply;
 }
 
 QByteArray clsComm::SendCommand(quint8 cmd)
@@ -375,4 +415,76 @@ void clsComm::ReqDisplay()
         acceptReply();
 }
 
-void clsComm::DownloadLog() {}
+bool clsComm::ReqLogCount()
+{
+    mdLastReqTime = QDateTime::currentDateTime();
+    const QByteArray reply = SendCommand(CmdLogCount);
+    if (!isReplyOf(reply, RspLogCount))
+        return false;
+    acceptReply();
+    mnLogCount = DecodeLogCount(reply);
+    return true;
+}
+
+QByteArray clsComm::ReqLogData(int index)
+{
+    mobjComm->Output(LogDataRequest(index));
+    mdLastReqTime = QDateTime::currentDateTime();
+    countRequest();
+    LastTxSuccess = true;
+    // The record is judged by its length alone, so it may end only at its last byte.
+    return ReceiveFrame(LogRecordReplyLength);
+}
+
+QByteArray clsComm::ReqLogRecord(int index)
+{
+    QByteArray reply;
+    for (int attempt = 0; attempt < kRecordTries; ++attempt) {
+        reply = ReqLogData(index);
+        if (reply.size() == LogRecordReplyLength) {
+            mnSemaphore = 0;
+            break;
+        }
+        mobjComm->setInBufferCount(0);
+        // From the third failed try on, a fresh port for the next one.
+        if (mnSemaphore > 2) {
+            PortClose();
+            mobjComm->setPortOpen(true);
+        }
+    }
+    return reply;
+}
+
+void clsComm::DownloadLog()
+{
+    // The whole log is read inside this one tick; no other tick may start meanwhile.
+    const bool timerWasOn = TimerEnable();
+    setTimerEnable(false);
+    int index = 0;
+    QByteArray reply;
+    bool countRead = false;
+    try {
+        // A count that did not come from the meter just now would download the wrong
+        // number of records, and a short download would look complete.
+        countRead = ReqLogCount();
+        if (!countRead)
+            mnLogCount = 0;
+        if (mnLogCount < 1 || mnLogCount > kMaxLogCount) {
+            mnLogCount = 0;
+            Q_EMIT LogInfoUpdated(0, QByteArray(), true);
+            setTimerEnable(timerWasOn);
+            return;
+        }
+        // A Stop Download comes in during the waits; the loop sees it before the next record.
+        for (; index < mnLogCount && AppMode == lmLogDownload; ++index) {
+            reply = ReqLogRecord(index);
+            Q_EMIT LogInfoUpdated(index, reply, false);
+        }
+    } catch (const std::exception &) {
+        // The records read so far stand; the download ends as if it had finished.
+        if (!countRead)
+            mnLogCount = 0;
+    }
+    Q_EMIT LogInfoUpdated(index, reply, true);
+    setTimerEnable(timerWasOn);
+}

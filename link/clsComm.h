@@ -71,7 +71,8 @@ class clsComm : public QObject
 
   protected:
     // The exchange steps and the state the log download builds on.
-    QByteArray ReceiveFrame();
+    /// Collects one reply; an end byte ends it only once it holds minLength bytes.
+    QByteArray ReceiveFrame(int minLength = 0);
     QByteArray SendCommand(quint8 cmd);
     void countRequest();
     void acceptReply();
@@ -103,7 +104,13 @@ class clsComm : public QObject
     void ReqMeasure();
     void SendKey();
     void ReqDisplay();
-    /// The step of lmLogDownload; the download itself is not built yet.
+    /// Asks for the number of stored records; true when the reply was accepted.
+    bool ReqLogCount();
+    /// One request for the stored record at index; the reply as it came.
+    QByteArray ReqLogData(int index);
+    /// The record at index, asked for up to six times until a whole one comes.
+    QByteArray ReqLogRecord(int index);
+    /// The step of lmLogDownload: the count, then every record, inside one tick.
     void DownloadLog();
 
     QMetaObject::Connection mTimerConnection;

@@ -5,6 +5,7 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QVector>
@@ -169,6 +170,10 @@ class frmMdiMain : public QMainWindow
     // ------------------------------------------------ link supervision (frmMdiMain_Supervision.cpp)
     void CommManager_Updated();
     void CheckCommState();
+    void setLinkLost();
+    void showLamps();
+    void copyModel();
+    bool mbLinkLost = false; // a run's link was lost and no reply has come since
 
     // ------------------------------------------------ runs (frmMdiMain_Runs.cpp)
     void mnuRunStart_Click();
@@ -176,6 +181,12 @@ class frmMdiMain : public QMainWindow
     void mnuRunLogStart_Click();
     void mnuRunLogStop_Click();
     void commManager_LogInfoUpdated(int idx, const QByteArray &rData, bool stoped);
+    bool CheckSettings();
+    void GrpTimer_Timer();
+    void PrepareRecord();
+    bool mbLiveFresh = false;     // live values have come in since the run started or resumed
+    QElapsedTimer mDownloadClock; // time since Start Download
+    QLabel *lblErr = nullptr;     // start time, then the seconds a download took
 
     // ------------------------------------------------ data files (frmMdiMain_Files.cpp)
     void mnuFileOpen_Click();

@@ -20,13 +20,16 @@ QMenu *frmMdiMain::addMenu(const char *name, const QString &caption)
 }
 
 // A hidden item belongs to its menu but is never put in it: Qt treats an invisible action
-// as disabled, while the command states keep its enabled state like any other's.
+// as disabled, while the command states keep its enabled state like any other's. It is
+// added to the window instead, which shows no actions, so its shortcut still works.
 QAction *frmMdiMain::addItem(QMenu *menu, const char *name, const QString &caption,
                              const QKeySequence &shortcut, bool hidden)
 {
     QAction *item = hidden ? new QAction(caption, menu) : menu->addAction(caption);
     item->setObjectName(QLatin1String(name));
     item->setShortcut(shortcut);
+    if (hidden)
+        addAction(item);
     m_menuControls.append(item);
     return item;
 }

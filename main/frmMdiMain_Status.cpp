@@ -60,6 +60,8 @@ void frmMdiMain::createInfoBar()
     lblTime = valueLabel("lblTime", 130);
     lblSetTemp = valueLabel("lblSetTemp", 80);
     lblCount = valueLabel("lblCount", 80);
+    lblErr = valueLabel("lblErr", 70);
+    lblErr->setToolTip(tr("Seconds the last download took"));
     txtUnit = new QLineEdit(panel);
     txtUnit->setObjectName(QStringLiteral("txtUnit"));
     txtUnit->setReadOnly(true);
@@ -67,7 +69,7 @@ void frmMdiMain::createInfoBar()
     txtUnit->setAlignment(Qt::AlignCenter);
 
     const QList<QWidget *> order = {Label1[0], lblTime, Label1[1], lblSetTemp,
-                                    Label1[2], txtUnit, Label1[3], lblCount};
+                                    Label1[2], txtUnit, Label1[3], lblCount, lblErr};
     for (QWidget *w : order)
         layout->addWidget(w);
     layout->addStretch(1);

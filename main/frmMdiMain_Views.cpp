@@ -6,8 +6,12 @@
 
 void frmMdiMain::CheckTableForm()
 {
-    // A table window of any channel already shows the data.
-    if (!findChildren<frmTableData *>().isEmpty())
-        return;
+    // A table window of any channel already shows the data. One that was closed is hidden
+    // until it is deleted: it no longer counts.
+    const QList<frmTableData *> tables = findChildren<frmTableData *>();
+    for (const frmTableData *table : tables) {
+        if (table->isVisibleTo(this))
+            return;
+    }
     frmGraphData::instance()->Show();
 }

@@ -29,6 +29,7 @@ struct MSComm::LineSettings {
 
 MSComm::MSComm(QObject *parent) : QObject(parent), mPort(new QSerialPort(this))
 {
+    connect(mPort, &QSerialPort::readyRead, this, &MSComm::OnComm);
     // A device that goes away leaves a descriptor that reports itself readable forever;
     // closing it at once keeps the event loop quiet, and the next operation reports it.
     connect(mPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {

@@ -109,6 +109,10 @@ class MSComm : public QObject
     int SThreshold() const { return mnSThreshold; }
     void setSThreshold(int n) { mnSThreshold = n; }
 
+  Q_SIGNALS:
+    /// Bytes came in (the control's receive event; the event loop must run for it).
+    void OnComm();
+
   private:
     struct LineSettings;
     static bool parseSettings(const QString &text, LineSettings &out);

@@ -3,6 +3,7 @@
 #include "link/modZtComm.h"
 #include "main/MdiArrange.h"
 #include "main/frmMdiMain.h"
+#include "platform/CommonDialog.h"
 #include "platform/ShellOpener.h"
 #include "platform/ShowMsg.h"
 #include "tests/support/ModalDialog.h"
@@ -76,6 +77,7 @@ class TestCommands : public QObject
     QList<int> m_answers;
     QList<QUrl> m_opened;
     bool m_openResult = true;
+    QStringList m_commonDialogs; // each shown as "<kind> <flags>", and cancelled
 
     /// A loaded main window, shown, with every command but the stops enabled.
     std::unique_ptr<frmMdiMain> loadedWindow()
@@ -125,6 +127,12 @@ class TestCommands : public QObject
             m_opened << url;
             return m_openResult;
         });
+        CommonDialog::SetHandler([this](CommonDialog::Kind kind, CommonDialog &dlg) {
+            const char *const names[] = {"open", "save", "printer"};
+            m_commonDialogs
+                << QStringLiteral("%1 %2").arg(QLatin1String(names[kind])).arg(dlg.Flags);
+            return false;
+        });
     }
     void init()
     {
@@ -132,6 +140,7 @@ class TestCommands : public QObject
         m_answers.clear();
         m_opened.clear();
         m_openResult = true;
+        m_commonDialogs.clear();
         m_registry.reset();
         m_folder.reset();
         m_folder = std::make_unique<TempProgramFolder>();
@@ -146,6 +155,7 @@ class TestCommands : public QObject
         m_registry.reset();
         m_folder.reset();
         ShellOpener::SetHandler({});
+        CommonDialog::SetHandler({});
         SetMsgHandler({});
     }
 
@@ -154,22 +164,28 @@ class TestCommands : public QObject
     void commandReachesItsHandler_data()
     {
         // how: "menu:<item>", "key:<tlbMenu key>", "run:<tlbRun index>" or "shortcut:<keys>".
-        // effect: what the command was seen to do, "" for nothing.
+        // effect: what the command was seen to do, "" for nothing. A table window takes its
+        // chart colour from the graph window, which it loads (hidden) for that.
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("effect");
         const struct {
             const char *how, *effect;
         } rows[] = {
-            {"menu:mnuFileNew", "table (untitled)"},
+            {"menu:mnuFileNew", "table Data; graph"},
+            {"menu:mnuFileOpen", "common open 4"},
+            {"menu:mnuFileSave", "message There is no data."},
+            {"menu:mnuFileSaveAs", "common save 4"},
+            {"menu:mnuFilePrinterSetup", "common printer 64"},
+            {"menu:mnuFilePrint", "common printer 1310728"},
             {"menu:mnuFileExit", "closed"},
             {"menu:mnuInit", "initialize"},
-            {"menu:mnuViewT1", "table T1"},
-            {"menu:mnuViewT2", "table T2"},
-            {"menu:mnuViewT3", "table T3"},
-            {"menu:mnuViewT4", "table T4"},
-            {"menu:mnuViewT1mT2", "table T1-T2"},
+            {"menu:mnuViewT1", "table T1; graph"},
+            {"menu:mnuViewT2", "table T2; graph"},
+            {"menu:mnuViewT3", "table T3; graph"},
+            {"menu:mnuViewT4", "table T4; graph"},
+            {"menu:mnuViewT1mT2", "table T1-T2; graph"},
             {"menu:mnuViewT1mT3", ""},
-            {"menu:mnuViewT1mT4", "table T3-T4"},
+            {"menu:mnuViewT1mT4", "table T3-T4; graph"},
             {"menu:mnuViewDataInfo", "dialog frmDataInfo"},
             {"menu:mnuViewGraph", "graph"},
             {"menu:mnuSetupOption", ""},
@@ -178,19 +194,26 @@ class TestCommands : public QObject
             {"menu:mnuSetupComm", "dialog frmZTCommSetup (owned)"},
             {"menu:mnuHelpIndex", "open <program>/Help/"},
             {"menu:mnuHelpAbout", "dialog frmAbout"},
-            {"key:T1", "table T1"},
-            {"key:T2", "table T2"},
-            {"key:T3", "table T3"},
-            {"key:T4", "table T4"},
-            {"key:T1-T2", "table T1-T2"},
+            {"key:Open", "common open 4"},
+            {"key:Save", "message There is no data."},
+            {"key:Print", "common printer 1310728"},
+            {"key:T1", "table T1; graph"},
+            {"key:T2", "table T2; graph"},
+            {"key:T3", "table T3; graph"},
+            {"key:T4", "table T4; graph"},
+            {"key:T1-T2", "table T1-T2; graph"},
             {"key:T1-T3", ""},
-            {"key:T3-T4", "table T3-T4"},
+            {"key:T3-T4", "table T3-T4; graph"},
             {"key:PagePreview", ""},
             {"key:DataInfo", "dialog frmDataInfo"},
             {"key:ShowGraph", "graph"},
             {"key:Help", "open <program>/Help/"},
             {"run:3", ""},
             {"run:6", ""},
+            {"shortcut:Ctrl+N", "table Data; graph"},
+            {"shortcut:Ctrl+O", "common open 4"},
+            {"shortcut:Ctrl+S", "message There is no data."},
+            {"shortcut:Ctrl+P", "common printer 1310728"},
             {"shortcut:F1", "open <program>/Help/"},
             {"shortcut:Ctrl+G", "graph"},
         };
@@ -228,6 +251,8 @@ class TestCommands : public QObject
             seen << QStringLiteral("initialize");
         if (!w->isVisible() && !w->commManager())
             seen << QStringLiteral("closed");
+        for (const QString &common : std::as_const(m_commonDialogs))
+            seen << QStringLiteral("common ") + common;
         for (const QString &prompt : std::as_const(m_messages))
             seen << QStringLiteral("message ") + prompt;
         QCOMPARE(seen.join(QStringLiteral("; ")), effect);
@@ -281,10 +306,12 @@ class TestCommands : public QObject
         fileNew->trigger();
         fileNew->trigger();
         w->findChild<QAction *>(QStringLiteral("mnuViewT1"))->trigger();
-        QCOMPARE(TableCaptions(*w), (QStringList{"(untitled)", "(untitled)", "T1"}));
+        // File > New keeps the window's design caption "Data" and no channel.
+        QCOMPARE(TableCaptions(*w), (QStringList{"Data", "Data", "T1"}));
         for (QMdiSubWindow *sub : OpenWindows(*w)) {
             QCOMPARE(sub->size(), kTableSize);
-            QCOMPARE(Table(sub)->msInput, Table(sub)->windowTitle());
+            const QString caption = Table(sub)->windowTitle();
+            QCOMPARE(Table(sub)->msInput, caption == QLatin1String("Data") ? QString() : caption);
         }
     }
 
@@ -480,8 +507,6 @@ class TestCommands : public QObject
         w->SetStatusText(1, QStringLiteral("-"));
         m_answers << vbCancel;
         w->findChild<QAction *>(QStringLiteral("mnuInit"))->trigger();
-        if (m_messages.isEmpty())
-            QSKIP("the save question comes with the data files");
         QCOMPARE(m_messages, QStringList{"Do you want to save changes?"});
         QVERIFY2(w->grdFile.Rows() == 21, "Cancel keeps the unsaved sample");
         QCOMPARE(w->StatusText(1), QStringLiteral("-"));

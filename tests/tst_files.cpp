@@ -411,12 +411,20 @@ class TestFiles : public QObject
     void failedSaveKeepsOldFile_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("read-only folder") << "read-only";
-        QTest::newRow("disk full") << "full";
+        QTest::addColumn<QString>("item");
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "mnuFileSave";
+        QTest::newRow("disk full") << "full"
+                                   << "mnuFileSave";
+        QTest::newRow("Save As, read-only folder") << "read-only"
+                                                   << "mnuFileSaveAs";
+        QTest::newRow("Save As, disk full") << "full"
+                                            << "mnuFileSaveAs";
     }
     void failedSaveKeepsOldFile()
     {
         QFETCH(QString, where);
+        QFETCH(QString, item);
         const QString folder = path(where);
         std::optional<SmallDisk> disk;
         if (where == QLatin1String("full")) {
@@ -443,7 +451,7 @@ class TestFiles : public QObject
             std::optional<AsNobody> nobody;
             if (where == QLatin1String("read-only"))
                 nobody.emplace();
-            trigger("mnuFileSave");
+            trigger(item.toLatin1().constData());
         }
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

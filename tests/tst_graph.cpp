@@ -824,11 +824,15 @@ void TestGraph::closeHidesAndShowBringsBack()
     QVERIFY(sub->isVisible());
     sub->close();
     QVERIFY(sub->isHidden());
+    QVERIFY2(m_main->mdiArea()->subWindowList().isEmpty(),
+             "a closed graph window is listed as open");
     QCOMPARE(frmGraphData::loaded(), before);
     live({"13.0", "1.0", "2.0", "3.0"}, SampleTime(3));
     frmGraphData::instance()->Show();
     QCOMPARE(frmGraphData::loaded(), before);
     QVERIFY(sub->isVisible());
+    QCOMPARE(sub->windowType(), Qt::SubWindow);
+    QCOMPARE(m_main->mdiArea()->subWindowList(), QList<QMdiSubWindow *>{qobject_cast<QMdiSubWindow *>(sub)});
     QCOMPARE(titles().size(), 6);
     QCOMPARE(series("T1")->Count(), 4);
     QCOMPARE(series("T1")->YValue(3), 13.0);
@@ -950,16 +954,23 @@ void TestGraph::checkTableFormShowsGraphOnlyWithoutTables()
     QVERIFY(window()->parentWidget()->isVisible());
     frmGraphData::unload();
 
-    m_main->mdiArea()->addSubWindow(new frmTableData)->show();
+    QMdiSubWindow *table = m_main->mdiArea()->addSubWindow(new frmTableData);
+    table->show();
     m_main->CheckTableForm();
     QCOMPARE(frmGraphData::loaded(), nullptr);
+    // A table window just closed (deleted a moment later) no longer counts.
+    table->close();
+    m_main->CheckTableForm();
+    QVERIFY(frmGraphData::loaded());
 }
 
 void TestGraph::tableColourComesFromTheSeries()
 {
     RawData.Model = mcVK514;
     QCOMPARE(frmGraphData::instance()->SeriesColor(QStringLiteral("T3-T4")), QColor(255, 0, 255));
-    QVERIFY(window()->parentWidget()->isHidden()); // loaded, not shown
+    // Loaded, not shown, and no child window of the main window yet.
+    QVERIFY(window()->isHidden());
+    QVERIFY(m_main->mdiArea()->subWindowList().isEmpty());
     RawData.Model = mcVK512;
     Q_EMIT m_main->ModelChange(mcVK512);
     QCOMPARE(window()->SeriesColor(QStringLiteral("T1-T2")), QColor(128, 64, 64));

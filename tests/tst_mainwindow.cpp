@@ -332,7 +332,9 @@ class TestMainWindow : public QObject
             QCOMPARE(item->parent()->objectName(), QLatin1String(h.menu));
             QCOMPARE(item->text(), QLatin1String(h.caption));
             QCOMPARE(item->shortcut().toString(), QLatin1String(h.shortcut));
-            QVERIFY(item->associatedObjects().isEmpty());
+            // In no menu and on no toolbar; only the window holds it, for its shortcut.
+            for (const QObject *holder : item->associatedObjects())
+                QCOMPARE(holder, static_cast<const QObject *>(&w));
         }
 
         QStringList buttons;

@@ -437,6 +437,45 @@ private slots:
         QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "Many\\K6", "V").data, dword(6));
     }
 
+    void keysBeyondTheRegistrysLimits_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("512 levels") << 512 << 1 << true;
+        QTest::newRow("513 levels") << 513 << 1 << false;
+        QTest::newRow("a name of 255 characters") << 2 << 255 << true;
+        QTest::newRow("a name of 256 characters") << 2 << 256 << false;
+        // One header line of 400 KB: nested in memory it took the program down.
+        QTest::newRow("200,000 levels") << 200000 << 1 << false;
+    }
+    void keysBeyondTheRegistrysLimits()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, nameLength);
+        QFETCH(bool, read);
+        const QByteArray path = (QByteArray(nameLength, 'k') + '\\').repeated(depth).chopped(1);
+        const QByteArray block = "[HKEY_LOCAL_MACHINE\\" + path + "]\n\"Deep\"=\"value\"\n";
+        useFile(QByteArray(kHeader) + "[HKEY_LOCAL_MACHINE\\Near]\n\"A\"=\"a\"\n\n" + block);
+
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "Near", "A").rc, ERROR_SUCCESS);
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, path.constData(), "Deep").rc,
+                 read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        // A rewrite keeps what it could not read, byte for byte.
+        HKEY h = 0;
+        QCOMPARE(RegOpenKeyA(HKEY_LOCAL_MACHINE, "Near", &h), ERROR_SUCCESS);
+        QCOMPARE(setText(h, "B", "b"), ERROR_SUCCESS);
+        RegCloseKey(h);
+        QFile f(regFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains("\"B\"=\"b\"\n"));
+        if (!read)
+            QVERIFY(text.contains(block));
+        QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, path.constData(), "Deep").rc,
+                 read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    }
+
     void unwritableFile()
     {
         // A path below a plain file cannot be created, not even by root.

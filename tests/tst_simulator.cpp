@@ -75,6 +75,7 @@ class TestSimulator : public QObject
     void faults();
     void commandsChangeReadings();
     void exitAfterHangsUp();
+    void pacedAtLineSpeed();
 };
 
 void TestSimulator::replies_data()
@@ -103,6 +104,9 @@ void TestSimulator::replies_data()
         << hex("FC 19 E8 03 F2 03 FC 03 06 04 1A 01 02 08 04 05 B6 03 F3");
     QTest::newRow("log record past the count")
         << QStringList{"--log-count", "300"} << hex("EC D7 00 01 02 0C F3") << QByteArray();
+    QTest::newRow("log record that fails")
+        << QStringList{"--log-count", "301", "--fail-record", "300"} << hex("EC D7 00 01 02 0C F3")
+        << QByteArray();
     QTest::newRow("display of T1 to T4")
         << QStringList{} << hex("EC 86 F3")
         << hex("FC 12 00 01 18 00 00 02 1C 0A 00 0F 00"
@@ -216,6 +220,26 @@ void TestSimulator::exitAfterHangsUp()
     QCOMPARE(port.receive(4).toHex(' '), hex("FC 10 03 F3").toHex(' '));
     QTRY_VERIFY(!sim.isRunning());
     QVERIFY(!port.send(kModelQuery));
+}
+
+// Paced, a record exchange takes as long as its 26 bytes take on a 9600 baud line: the
+// reply starts once the request's seven bytes are in, and each byte follows the one before.
+void TestSimulator::pacedAtLineSpeed()
+{
+    MeterSimulator sim({"--pace", "--log-count", "1"});
+    QVERIFY(sim.start());
+    RawPort port(sim.devicePath());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(port.send(hex("EC D7 00 00 00 00 F3")));
+    const QByteArray first = port.receive(1);
+    const qint64 firstNs = clock.nsecsElapsed();
+    const QByteArray rest = port.receive(18);
+    const qint64 allNs = clock.nsecsElapsed();
+    QCOMPARE(first.size() + rest.size(), 19);
+    constexpr qint64 kByteNs = 10LL * 1000000000LL / 9600;
+    QVERIFY2(firstNs >= 8 * kByteNs, qPrintable(QString::number(firstNs)));
+    QVERIFY2(allNs >= 26 * kByteNs, qPrintable(QString::number(allNs)));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -53,11 +53,46 @@ constexpr int kLogDataRequestSize = 7;
 constexpr int kMaxRequestSize = 16; // longer runs without an end byte are line noise
 constexpr int kDisplayReplySize = 30;
 constexpr int kRawOpen = 32767;
-constexpr long kByteTimeNs = 1040000; // 10 bits at 9600 baud
+constexpr long kByteTimeNs = 10L * 1000000000L / 9600; // 10 bits at 9600 baud
 
 // What a garbled line delivers instead of a reply; it never ends with the end byte, so
 // the link waits out its reply window.
 const Bytes kGarbage = {0x55, 0xAA, 0x00, 0x7E, 0x96, 0x3C};
+
+// ---- line time -----------------------------------------------------------------------
+
+timespec monotonicNow()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+bool isBefore(const timespec &a, const timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+const timespec &latest(const timespec &a, const timespec &b)
+{
+    return isBefore(a, b) ? b : a;
+}
+
+timespec plusOneByte(timespec t)
+{
+    t.tv_nsec += kByteTimeNs;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_nsec -= 1000000000L;
+        ++t.tv_sec;
+    }
+    return t;
+}
+
+void sleepUntil(const timespec &t)
+{
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
 
 struct Settings {
     int model = 3;
@@ -71,6 +106,7 @@ struct Settings {
     bool garble = false;
     bool pace = false;
     int exitAfter = -1;
+    int failRecord = -1; // the stored record that is never answered
     std::string logRx;
 };
 
@@ -169,6 +205,8 @@ std::string applySetting(Settings &s, const std::string &name, const std::string
         ok = parseFlag(value, &s.pace);
     else if (name == "exit-after")
         ok = parseInt(value, -1, 1000000000, &s.exitAfter);
+    else if (name == "fail-record")
+        ok = parseInt(value, -1, 65535, &s.failRecord);
     else
         return "unknown setting " + name;
     return ok ? std::string() : "bad value for " + name + ": " + value;
@@ -370,9 +408,9 @@ class Simulator
   private:
     bool openLog();
     void readRequests();
-    void handleFrame(const Bytes &frame);
+    void handleFrame(const Bytes &frame, const timespec &arrived);
     std::optional<Bytes> replyTo(const Bytes &frame) const;
-    void send(Bytes reply);
+    void send(Bytes reply, const timespec &notBefore);
     void writeAll(const uint8_t *data, size_t size);
     void logFrame(const Bytes &frame);
     void readStdin();
@@ -383,6 +421,9 @@ class Simulator
     RequestParser m_parser;
     int m_master = -1;
     int m_slave = -1; // kept open so the master never sees a hang-up between clients
+    // With pacing, when each direction of the line has carried its last byte.
+    timespec m_requestLineFree{};
+    timespec m_replyLineFree{};
     FILE *m_log = nullptr;
     int m_answered = 0;
     size_t m_lastReplySize = 0;
@@ -470,13 +511,21 @@ void Simulator::readRequests()
         m_quit = true;
         return;
     }
+    // With pacing, a byte has arrived once its ten bits have crossed the line: the bytes
+    // written together come in one after the other.
+    const timespec readAt = monotonicNow();
     for (ssize_t i = 0; i < n && !m_quit; ++i) {
+        timespec arrived = readAt;
+        if (m_s.pace) {
+            m_requestLineFree = plusOneByte(latest(readAt, m_requestLineFree));
+            arrived = m_requestLineFree;
+        }
         if (const std::optional<Bytes> frame = m_parser.feed(buf[i]))
-            handleFrame(*frame);
+            handleFrame(*frame, arrived);
     }
 }
 
-void Simulator::handleFrame(const Bytes &frame)
+void Simulator::handleFrame(const Bytes &frame, const timespec &arrived)
 {
     const std::optional<Bytes> reply = replyTo(frame);
     const bool wanted =
@@ -491,7 +540,7 @@ void Simulator::handleFrame(const Bytes &frame)
     logFrame(frame);
     m_lastReplySize = 0;
     if (reply && !quiet)
-        send(*reply);
+        send(*reply, arrived);
     if (wanted && m_s.exitAfter >= 0 && m_answered >= m_s.exitAfter) {
         waitUntilRead();
         m_quit = true;
@@ -516,13 +565,15 @@ std::optional<Bytes> Simulator::replyTo(const Bytes &frame) const
     }
     if (frame.size() == kLogDataRequestSize && frame[1] == kCmdLogData) {
         const int index = frame[2] * 4096 + frame[3] * 256 + frame[4] * 16 + frame[5];
-        if (index < m_s.logCount)
+        if (index < m_s.logCount && index != m_s.failRecord)
             return logRecordReply(index);
     }
     return std::nullopt;
 }
 
-void Simulator::send(Bytes reply)
+// A reply starts once its request has arrived whole; with pacing each byte reaches the
+// other end when its ten bits have crossed the line.
+void Simulator::send(Bytes reply, const timespec &notBefore)
 {
     if (m_s.garble)
         reply = kGarbage;
@@ -533,18 +584,13 @@ void Simulator::send(Bytes reply)
         writeAll(reply.data(), reply.size());
         return;
     }
-    timespec next{};
-    ::clock_gettime(CLOCK_MONOTONIC, &next);
+    timespec next = latest(latest(notBefore, monotonicNow()), m_replyLineFree);
     for (const uint8_t byte : reply) {
+        next = plusOneByte(next);
+        sleepUntil(next);
         writeAll(&byte, 1);
-        next.tv_nsec += kByteTimeNs;
-        if (next.tv_nsec >= 1000000000L) {
-            next.tv_nsec -= 1000000000L;
-            ++next.tv_sec;
-        }
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-        }
     }
+    m_replyLineFree = next;
 }
 
 // A full line (nobody reading) loses what does not fit, as a real serial line would.
@@ -657,7 +703,8 @@ void usage()
     std::fprintf(
         stderr, "usage: vkmetersim [--model 1|2|3] [--t1 V] [--t2 V] [--t3 V] [--t4 V] [--room V]\n"
                 "                  [--log-count N] [--display HEX] [--silent] [--silent-after N]\n"
-                "                  [--cut N] [--garble] [--pace] [--log-rx FILE] [--exit-after N]\n"
+                "                  [--cut N] [--garble] [--pace] [--fail-record N] [--log-rx FILE]\n"
+                "                  [--exit-after N]\n"
                 "V: tenths of a degree F (2620, -100) or open. Prints the device path, then takes\n"
                 "\"set NAME VALUE\" and \"quit\" lines on stdin.\n");
 }

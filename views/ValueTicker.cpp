@@ -1,12 +1,9 @@
 #include "views/ValueTicker.h"
 
-#include "views/modGraph.h"
-
-#include <algorithm>
+#include "views/TableRows.h"
 
 double ValueTicker::getTickStep(const QCPRange &range)
 {
-    // Labels carry one decimal: a finer step would repeat them.
     return std::max(0.1, QCPAxisTicker::getTickStep(range));
 }
 
@@ -17,5 +14,7 @@ int ValueTicker::getSubTickCount(double)
 
 QString ValueTicker::getTickLabel(double tick, const QLocale &, QChar, int)
 {
-    return FormatChartValue(tick);
+    // Ticks sit on multiples of the step: snap away the floating-point dust first.
+    const double tenths = std::round(tick * 10.0) / 10.0;
+    return TableRows::DisplayText(QString::number(tenths, 'f', 1));
 }

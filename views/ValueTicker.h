@@ -1,6 +1,6 @@
 #pragma once
-// Left-axis ticks of the trend chart: steps of at least a tenth of a degree, four minor
-// ticks between, values written "#,##0.0".
+// Left-axis ticks of a temperature chart: steps of at least a tenth, four minor ticks
+// between, labels "#,##0.0" like the table's values.
 
 #include <qcustomplot.h>
 

@@ -189,15 +189,9 @@ frmGraphData *frmGraphData::instance()
 {
     if (gGraph)
         return gGraph;
-    gGraph = new frmGraphData;
-    frmMdiMain *main = frmMdiMain::instance();
-    if (main && main->mdiArea()) {
-        // A child window of the main window from the start, hidden until shown.
-        QMdiSubWindow *sub = main->mdiArea()->addSubWindow(gGraph);
-        sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub->resize(sub->sizeHint());
-        sub->hide();
-    }
+    // Loaded hidden under the main window; it becomes one of its child windows when shown.
+    gGraph = new frmGraphData(frmMdiMain::instance());
+    gGraph->hide();
     return gGraph;
 }
 
@@ -213,33 +207,51 @@ void frmGraphData::unload()
         return;
     gGraph = nullptr;
     window->Form_Unload();
+    window->Park();
     QWidget *outer = window->SubWindow() ? static_cast<QWidget *>(window->SubWindow()) : window;
-    if (window->m_yielding > 0) {
-        // Unloaded from inside one of its own waits: it goes once that wait has returned.
-        outer->hide();
-        outer->deleteLater();
-    } else {
+    if (window->m_yielding > 0)
+        outer->deleteLater(); // unloaded from inside one of its own waits: gone once it returns
+    else
         delete outer;
-    }
 }
 
 void frmGraphData::Show()
 {
     frmMdiMain *main = frmMdiMain::instance();
-    QMdiSubWindow *sub = SubWindow();
-    if (!sub && main && main->mdiArea()) {
-        sub = main->mdiArea()->addSubWindow(this);
-        sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        sub->resize(sub->sizeHint());
+    QMdiArea *area = main ? main->mdiArea() : nullptr;
+    QMdiSubWindow *frame = SubWindow();
+    if (area && !frame) {
+        frame = area->addSubWindow(this);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->resize(frame->sizeHint());
+    } else if (area && !frame->mdiArea()) {
+        area->addSubWindow(frame); // back from where closing put it, as it was
     }
     show();
-    if (sub) {
-        sub->show();
-        sub->raise();
-        main->mdiArea()->setActiveSubWindow(sub);
+    if (frame) {
+        frame->show();
+        frame->raise();
+        area->setActiveSubWindow(frame);
     } else {
         raise();
         activateWindow();
+    }
+}
+
+void frmGraphData::Park()
+{
+    // Hidden and out of the document area, so the main window's window list and
+    // arrangements see no closed graph window; kept under the main window with its size.
+    QMdiSubWindow *frame = SubWindow();
+    if (!frame) {
+        hide();
+        return;
+    }
+    frame->hide();
+    if (QMdiArea *area = frame->mdiArea()) {
+        QWidget *owner = area->window();
+        area->removeSubWindow(frame);
+        frame->setParent(owner, frame->windowFlags());
     }
 }
 
@@ -291,10 +303,7 @@ void frmGraphData::closeEvent(QCloseEvent *event)
 {
     // Closing by the user only hides the window: it keeps following the data.
     event->ignore();
-    if (QMdiSubWindow *sub = SubWindow())
-        sub->hide();
-    else
-        hide();
+    Park();
 }
 
 QSize frmGraphData::sizeHint() const

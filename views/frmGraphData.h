@@ -67,6 +67,7 @@ class frmGraphData : public QWidget
     void PlacePanels();
     void LayoutReadout();
     QMdiSubWindow *SubWindow() const;
+    void Park();
     void Form_Load();
     void Form_Unload();
     void Form_Resize();

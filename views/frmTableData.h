@@ -2,8 +2,25 @@
 // A table window: one channel's samples as rows with average, maximum and minimum rows,
 // and the channel's trend chart. Any number of them; the main window opens one per channel.
 
+#include "views/TableRows.h"
+
+#include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QWidget>
+
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMdiSubWindow;
+class QTableView;
+class QTimer;
+class QToolBar;
+class TableChart;
+class TableDataModel;
+class TimePicker;
+class frmMdiMain;
 
 class frmTableData : public QWidget
 {
@@ -11,6 +28,7 @@ class frmTableData : public QWidget
 
   public:
     explicit frmTableData(QWidget *parent = nullptr);
+    ~frmTableData() override;
 
     /// The channel shown ("T1" ... "T3-T4"); set before the window is shown, empty for a
     /// window of File > New.
@@ -19,4 +37,79 @@ class frmTableData : public QWidget
     /// Loads the window on its first call, puts it in the main window's document area and
     /// shows it modeless.
     void Show();
+
+    // What the window shows, for a look from outside.
+    const FlexGrid &Grid() const { return m_rows.grdData; }
+    const TableChart &Chart() const { return *m_chart; }
+    QTableView *Table() const { return grdData; }
+    /// Toolbar buttons by their 1-based position, the separator included.
+    QAction *tlbMenuButton(int index) const;
+    TimePicker *IntervalEntry() const { return dtpInterval; }
+    /// Whether the interval entry and its label are on the toolbar.
+    bool IntervalShown() const;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void BuildControls();
+    void BuildToolbar();
+
+    void Form_Load();
+    void Form_Unload();
+    void Form_Resize();
+
+    void RecordDesk_ModelChange(qint16 nModel);
+    void RecordDesk_DataArrive(qint32 nIndex);
+    void RecordDesk_FileDataArrive(qint32 nIndex);
+    void RecordDesk_LogDataArrive(qint32 nIndex);
+    void RecordDesk_TestStart();
+    void RecordDesk_TestStop();
+
+    void tlbMenu_ButtonClick(const QAction *button);
+    void ToggleGraph(bool pressed);
+    void PrintChart();
+
+    void InitTable();
+    void StopTable();
+    void InitGraph();
+    void ScaleAxis();
+    void SetButtons(bool bStart, bool bStop, bool bInterval);
+    bool CheckInterval();
+    /// The saved interval setting as a time; 00:00:00 when it does not read as one.
+    static QTime SavedInterval();
+
+    // The table's rows (frmTableData_Rows.cpp).
+    void InitGrid();
+    void AddRealData();
+    void LoadFileData();
+    /// The chart's y for a shown value: the value, or the limit a range mark stands for.
+    static bool PointValue(const QString &value, double &y);
+    void SetPointLabel(qint64 x, int row);
+    QString PointLabel(qint64 x) const;
+    void ShowLastRow();
+
+    TableRows m_rows;
+    QPointer<frmMdiMain> RecordDesk;
+    bool m_loaded = false;
+    QPointer<QMdiSubWindow> m_subWindow;
+
+    QToolBar *tlbMenu = nullptr;
+    QAction *m_start = nullptr;
+    QAction *m_stop = nullptr;
+    QAction *m_separator = nullptr;
+    QAction *m_graph = nullptr;
+    QAction *m_copy = nullptr;
+    QAction *m_print = nullptr;
+    QLabel *Label1 = nullptr;
+    TimePicker *dtpInterval = nullptr;
+
+    QTableView *grdData = nullptr;
+    TableDataModel *m_model = nullptr;
+    TableChart *m_chart = nullptr;
+    QTimer *m_showCell = nullptr;
+    // Table row whose date and time label the chart point at each x; -1 where none.
+    std::vector<qint32> m_pointRow;
 };

@@ -8,6 +8,7 @@
 #include <QSerialPortInfo>
 #include <QSet>
 #include <optional>
+#include <sys/stat.h>
 
 namespace vkreg {
 
@@ -21,15 +22,44 @@ const char kFirstUsbSerial[] = "\\Device\\USBSER000";
 // Removable and surprise-removal-safe, what a working USB serial device reports.
 constexpr quint32 kCapabilities = 0x84;
 // Listing the system's serial ports takes milliseconds and one port search reads the
-// live keys dozens of times, so a listing is reused for a moment.
+// live keys dozens of times, so a listing is reused for a moment. A device that comes or
+// goes adds or removes its node in /dev, so while /dev is unchanged the listing stands
+// longer: a program waiting for its meter searches on every poll and must stay light.
 constexpr qint64 kListingLifeMs = 1000;
+constexpr qint64 kUnchangedListingLifeMs = 10000;
 
 struct Listing {
     QMutex mutex;
     std::optional<QList<LivePort>> testPorts;
     QList<LivePort> cached;
     QElapsedTimer age;
+    std::optional<timespec> devStamp; // /dev's change time when the listing was taken
 };
+
+// When the device folder last changed; none when it cannot be looked at.
+std::optional<timespec> deviceFolderStamp()
+{
+    struct stat st {
+    };
+    if (::stat("/dev", &st) != 0)
+        return std::nullopt;
+    return st.st_mtim;
+}
+
+bool sameStamp(const std::optional<timespec> &a, const std::optional<timespec> &b)
+{
+    return a && b && a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
+}
+
+bool listingStale(const Listing &l, const std::optional<timespec> &devStamp)
+{
+    if (!l.age.isValid())
+        return true;
+    const qint64 age = l.age.elapsed();
+    if (age <= kListingLifeMs)
+        return false;
+    return age > kUnchangedListingLifeMs || !sameStamp(l.devStamp, devStamp);
+}
 
 Listing &listing()
 {
@@ -90,9 +120,11 @@ QList<LivePort> currentPorts()
     QMutexLocker lock(&l.mutex);
     if (l.testPorts)
         return *l.testPorts;
-    if (!l.age.isValid() || l.age.elapsed() > kListingLifeMs) {
+    const std::optional<timespec> devStamp = deviceFolderStamp();
+    if (listingStale(l, devStamp)) {
         l.cached = systemPorts();
         l.age.start();
+        l.devStamp = devStamp;
     }
     return l.cached;
 }

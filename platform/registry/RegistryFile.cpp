@@ -15,6 +15,12 @@ const char kHeader4[] = "REGEDIT4";
 const char *const kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                             "HKEY_LOCAL_MACHINE"};
 constexpr int kHexLineWidth = 80; // where the writer wraps long hex data, as regedit does
+// The registry's own limits on a key: nesting deeper, or a longer name, cannot exist there.
+// Keys are nested in memory and written out by their whole path, so without these limits a
+// single header line of a few hundred kilobytes would exhaust the stack and take time that
+// grows with the square of its length.
+constexpr int kMaxKeyDepth = 512;
+constexpr int kMaxKeyNameLength = 255;
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -30,15 +36,23 @@ int rootFromName(const QString &name)
     return -1;
 }
 
-// "[ROOT\A\B]" -> root and names; false for anything else.
+// "[ROOT\A\B]" -> root and names; false for anything else, a key beyond the registry's
+// limits included.
 bool parseKeyHeader(const QString &line, int *root, QStringList *path)
 {
     if (line.size() < 3 || !line.startsWith(QLatin1Char('[')) || !line.endsWith(QLatin1Char(']')))
         return false;
-    QStringList names = line.mid(1, line.size() - 2).split(QLatin1Char('\\'));
+    const QStringView inner = QStringView(line).mid(1, line.size() - 2);
+    if (inner.count(QLatin1Char('\\')) > kMaxKeyDepth)
+        return false;
+    QStringList names = inner.toString().split(QLatin1Char('\\'));
     *root = rootFromName(names.takeFirst());
     if (*root < 0 || names.contains(QString()))
         return false;
+    for (const QString &name : std::as_const(names)) {
+        if (name.size() > kMaxKeyNameLength)
+            return false;
+    }
     *path = names;
     return true;
 }

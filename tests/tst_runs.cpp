@@ -1,0 +1,472 @@
+// Recording and log download runs through the main window's Run commands, against the meter
+// simulator over a real pseudo-terminal: the rows the data store takes, the messages,
+// captions, labels and command states, and the events the views are told.
+
+#include "link/MeterProtocol.h"
+#include "link/clsComm.h"
+#include "link/modZtComm.h"
+#include "main/frmLogProcess.h"
+#include "main/frmMdiMain.h"
+#include "main/modDataStore.h"
+#include "tests/support/MainWindowRig.h"
+#include "tests/support/MeterSimulator.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kPort = 5;
+constexpr int kLinkMs = 10000;
+const QString kBase = QStringLiteral("VK510 Logging Software for USB");
+const QString kDegF = QStringLiteral("\u02DAF");
+
+QByteArray settings(const QByteArray &unit, const QByteArray &interval)
+{
+    return "[COMM]\r\nPort=0\r\n[OPTION]\r\nUnit=" + unit + "\r\nInterval=" + interval + "\r\n";
+}
+
+// A meter that can be unplugged and plugged in again at the same port number.
+class SwappableMeter
+{
+  public:
+    SwappableMeter() : m_link(m_dir.filePath(QStringLiteral("ttyMeter"))) {}
+    bool plugIn(const QStringList &args)
+    {
+        m_sim = std::make_unique<MeterSimulator>(args);
+        if (!m_sim->start(kPort))
+            return false;
+        QFile::remove(m_link);
+        if (!QFile::link(m_sim->devicePath(), m_link))
+            return false;
+        qputenv("VK510_PORTS", QStringLiteral("%1=%2").arg(kPort).arg(m_link).toLocal8Bit());
+        return true;
+    }
+    /// The meter and its device node go away, as a pulled cable takes the port with it.
+    void unplug()
+    {
+        m_sim.reset();
+        QFile::remove(m_link);
+    }
+    MeterSimulator &sim() { return *m_sim; }
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_link;
+    std::unique_ptr<MeterSimulator> m_sim;
+};
+
+// What the views are told, in order.
+struct ViewEvents {
+    QStringList seen;
+    void watch(frmMdiMain &w)
+    {
+        QObject::connect(&w, &frmMdiMain::TestStart, &w, [this] { seen << "TestStart"; });
+        QObject::connect(&w, &frmMdiMain::TestStop, &w, [this] { seen << "TestStop"; });
+        QObject::connect(&w, &frmMdiMain::DataArrive, &w,
+                         [this](qint32 n) { seen << QStringLiteral("DataArrive %1").arg(n); });
+        QObject::connect(&w, &frmMdiMain::LogDataArrive, &w,
+                         [this](qint32 n) { seen << QStringLiteral("LogDataArrive %1").arg(n); });
+    }
+};
+
+QString infoLabel(frmMdiMain &w, const char *name)
+{
+    const auto *bar = w.findChild<QToolBar *>(QStringLiteral("tlbInfo"));
+    const auto *label = bar ? bar->findChild<QLabel *>(QLatin1String(name)) : nullptr;
+    return label ? label->text() : QStringLiteral("(no %1)").arg(QLatin1String(name));
+}
+
+bool enabled(frmMdiMain &w, const char *item)
+{
+    const auto *action = w.findChild<QAction *>(QLatin1String(item));
+    return action && action->isEnabled();
+}
+
+QStringList rowCells(const frmMdiMain &w, int row)
+{
+    QStringList cells;
+    for (int col = 1; col < w.grdFile.Cols(); ++col)
+        cells << w.grdFile.TextMatrix(row, col);
+    return cells;
+}
+
+QString tenths(int raw)
+{
+    return QString::number(raw / 10.0, 'f', 1);
+}
+
+// The row of the simulator's stored record i in ˚F (a VK514 sheet).
+QStringList recordRow(int i)
+{
+    const QDateTime at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(qint64(i) * 60);
+    return {QString::number(i + 1),
+            at.toString(QStringLiteral("yyyy/MM/dd")),
+            at.toString(QStringLiteral("hh:mm:ss")),
+            tenths(650 + i),
+            tenths(700 + i),
+            tenths(710 + i),
+            tenths(720 + i),
+            tenths(730 + i),
+            QStringLiteral("-1.0"),
+            QStringLiteral("-1.0"),
+            kDegF};
+}
+
+int recordRequests(const MeterSimulator &sim)
+{
+    int n = 0;
+    for (const QString &f : sim.receivedFrames())
+        n += f.startsWith(QLatin1String("EC D7")) ? 1 : 0;
+    return n;
+}
+
+bool connected(MainWindowRig &rig)
+{
+    return QTest::qWaitFor([&] { return rig.window().Model() != mcUnknown; }, kLinkMs);
+}
+
+} // namespace
+
+class TestRuns : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void init()
+    {
+        qunsetenv("VK510_PORTS");
+        RawData.Model = mcUnknown;
+    }
+
+    void recording_data();
+    void recording();
+    void startRefused_data();
+    void startRefused();
+    void meterLostDuringRecording_data();
+    void meterLostDuringRecording();
+    void downloads_data();
+    void downloads();
+    void stopDownloadMidway();
+};
+
+void TestRuns::recording_data()
+{
+    QTest::addColumn<QStringList>("meter");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QStringList>("values"); // Set, the channels, the differences, the unit
+    QTest::addColumn<QString>("setLabel");
+
+    QTest::newRow("VK511 in K") << QStringList{"--model", "1", "--t1", "2620", "--room", "700"}
+                                << QByteArray("1") << QStringList{"294.2", "400.9", "K"}
+                                << "294.2 K";
+    QTest::newRow("VK512 in ˚C") << QStringList{"--model", "2",    "--t1",   "2620",
+                                                "--t2",    "-100", "--room", "700"}
+                                 << QByteArray("0")
+                                 << QStringList{"21.1", "127.7", "-23.3", "151.0",
+                                                QStringLiteral("\u02DAC")}
+                                 << QStringLiteral("21.1 \u02DAC");
+    QTest::newRow("VK514 in ˚F, open and over range")
+        << QStringList{"--model", "3",    "--t1", "open", "--t2",   "25000",
+                       "--t3",    "-100", "--t4", "5",    "--room", "700"}
+        << QByteArray("2")
+        << QStringList{"70.0", "OPEN", "OFL", "-10.0", "0.5", "OPEN", "-10.5", kDegF}
+        << QStringLiteral("70.0 ") + kDegF;
+}
+
+// A recording at 00:00:01: one row a second with the meter's values in the chosen unit,
+// the caption, labels and command states of a running and a stopped recording, and the
+// events the views are told.
+void TestRuns::recording()
+{
+    QFETCH(QStringList, meter);
+    QFETCH(QByteArray, unit);
+    QFETCH(QStringList, values);
+    QFETCH(QString, setLabel);
+    SwappableMeter device;
+    QVERIFY(device.plugIn(meter));
+    MainWindowRig rig(kPort, settings(unit, "00:00:01"));
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    ViewEvents events;
+    events.watch(w);
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(rig.run("mnuRunStart"));
+    QCOMPARE(w.windowTitle(), kBase + QStringLiteral(" - Start..."));
+    QVERIFY(w.mbRun && w.IsData());
+    QCOMPARE(rig.link()->AppMode, int(lmRealTime));
+    QVERIFY(enabled(w, "mnuRunStop") && !enabled(w, "mnuRunStart") &&
+            !enabled(w, "mnuRunLogStart"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.grdFile.Rows(), SheetFirstDataRow + 3, kLinkMs);
+    QVERIFY(rig.run("mnuRunStop"));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    QCOMPARE(w.windowTitle(), kBase + QStringLiteral(" - Stop"));
+    QVERIFY(!w.mbRun && w.mbChange);
+    QCOMPARE(rig.link()->AppMode, int(lmConnected));
+    QVERIFY(!enabled(w, "mnuRunStop") && enabled(w, "mnuRunStart") && enabled(w, "mnuFileSave"));
+    QCOMPARE(events.seen, (QStringList{"TestStart", "DataArrive 1", "DataArrive 2", "DataArrive 3",
+                                       "TestStop"}));
+    QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("3"));
+    QCOMPARE(infoLabel(w, "lblSetTemp"), setLabel);
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), values.last());
+
+    QCOMPARE(w.grdFile.TextMatrix(SheetTitleRow, 2), QStringLiteral("Real Time Data"));
+    QCOMPARE(w.grdFile.TextMatrix(SheetIntervalRow, 2), QStringLiteral("00:00:01"));
+    QCOMPARE(w.grdFile.TextMatrix(SheetCountRow, 2), QStringLiteral("3"));
+    QCOMPARE(w.grdFile.Cols(), values.size() + 4);
+    QDateTime previous = before;
+    for (int n = 1; n <= 3; ++n) {
+        const QStringList cells = rowCells(w, SheetFirstDataRow + n - 1);
+        QCOMPARE(cells.mid(3), values);
+        QCOMPARE(cells[0], QString::number(n));
+        const QDateTime at = QDateTime::fromString(cells[1] + QLatin1Char(' ') + cells[2],
+                                                   QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        QVERIFY2(at > previous && at <= after, qPrintable(cells.join(QLatin1Char(','))));
+        QVERIFY2(n == 1 || previous.secsTo(at) <= 2, qPrintable(cells.join(QLatin1Char(','))));
+        previous = at;
+    }
+}
+
+void TestRuns::startRefused_data()
+{
+    QTest::addColumn<bool>("meter");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("title");
+
+    const QString noModel =
+        QStringLiteral("Don't load model name. Please Initialize or Restart Program.");
+    QTest::newRow("Start, no meter") << false << settings("2", "00:00:01")
+                                     << QByteArray("mnuRunStart") << noModel << 48 << "Run";
+    QTest::newRow("Start Download, no meter")
+        << false << settings("2", "00:00:01") << QByteArray("mnuRunLogStart") << noModel << 48
+        << "Run";
+    QTest::newRow("interval not a time")
+        << true << settings("2", "abc") << QByteArray("mnuRunStart")
+        << QStringLiteral("Please Select Interval!") << 16 << "VK510";
+    QTest::newRow("interval of no time")
+        << true << settings("2", "00:00:00") << QByteArray("mnuRunStart")
+        << QStringLiteral("Please Select Interval!") << 16 << "VK510";
+    QTest::newRow("unit unknown") << true << settings("7", "00:00:05") << QByteArray("mnuRunStart")
+                                  << QStringLiteral("Please Select Unit!") << 16 << "VK510";
+}
+
+void TestRuns::startRefused()
+{
+    QFETCH(bool, meter);
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, command);
+    QFETCH(QString, message);
+    QFETCH(int, style);
+    QFETCH(QString, title);
+    SwappableMeter device;
+    if (meter)
+        QVERIFY(device.plugIn({}));
+    MainWindowRig rig(meter ? kPort : 0, ini);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    if (meter)
+        QVERIFY(connected(rig));
+    const int mode = rig.link()->AppMode;
+    QVERIFY(rig.run(command.constData()));
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages[0].prompt, message);
+    QCOMPARE(rig.messages[0].buttons, style);
+    QCOMPARE(rig.messages[0].title, title);
+    // Nothing started.
+    QVERIFY(!w.mbRun);
+    QCOMPARE(w.mnMode, qint16(dmNone));
+    QCOMPARE(rig.link()->AppMode, mode);
+    QCOMPARE(w.windowTitle(), kBase);
+    QVERIFY(enabled(w, "mnuRunStart") && !enabled(w, "mnuRunStop"));
+}
+
+void TestRuns::meterLostDuringRecording_data()
+{
+    QTest::addColumn<bool>("unplug"); // else the meter stops answering
+    QTest::newRow("unplugged") << true;
+    QTest::newRow("switched off") << false;
+}
+
+// While the meter is lost no row is stored; the rows before stay as they were, and rows
+// resume by themselves with their own times and the meter's new values, none with the
+// values held from before the loss.
+void TestRuns::meterLostDuringRecording()
+{
+    QFETCH(bool, unplug);
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    QVERIFY(rig.run("mnuRunStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
+
+    if (unplug) {
+        device.unplug();
+    } else {
+        QVERIFY(device.sim().command(QStringLiteral("set silent 1")));
+        QVERIFY(device.sim().command(QStringLiteral("set t1 900")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.link()->AppMode, int(lmRealTimeLost), kLinkMs);
+    const int rowsAtLoss = w.grdFile.Rows();
+    QList<QStringList> before;
+    for (int row = SheetFirstDataRow; row < rowsAtLoss; ++row)
+        before << rowCells(w, row);
+    // Several recording intervals pass while the meter is lost.
+    QSignalSpy linkTicks(rig.link(), &clsComm::Updated);
+    QTRY_VERIFY_WITH_TIMEOUT(linkTicks.count() >= 7, kLinkMs);
+    QCOMPARE(w.grdFile.Rows(), rowsAtLoss);
+    QVERIFY(w.mbRun);
+
+    if (unplug)
+        QVERIFY(device.plugIn({"--model", "2", "--t1", "900"}));
+    else
+        QVERIFY(device.sim().command(QStringLiteral("set silent 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= rowsAtLoss + 2, kLinkMs);
+    QVERIFY(rig.run("mnuRunStop"));
+    for (int row = SheetFirstDataRow; row < rowsAtLoss; ++row)
+        QCOMPARE(rowCells(w, row), before[row - SheetFirstDataRow]);
+    const QStringList last = before.last();
+    const QDateTime lastBefore = QDateTime::fromString(last[1] + QLatin1Char(' ') + last[2],
+                                                       QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    for (int row = rowsAtLoss; row < w.grdFile.Rows(); ++row) {
+        const QStringList cells = rowCells(w, row);
+        QCOMPARE(cells[0], QString::number(row - SheetFirstDataRow + 1));
+        QCOMPARE(cells[4], QStringLiteral("90.0"));
+        const QDateTime at = QDateTime::fromString(cells[1] + QLatin1Char(' ') + cells[2],
+                                                   QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        QVERIFY2(lastBefore.secsTo(at) >= 3, qPrintable(cells.join(QLatin1Char(','))));
+    }
+}
+
+void TestRuns::downloads_data()
+{
+    QTest::addColumn<QStringList>("meter");
+    QTest::addColumn<int>("unplugAfter"); // the meter goes away after this record; -1 never
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("requests"); // record requests; -1 not looked at
+    QTest::addColumn<QStringList>("told");
+
+    const QStringList reloaded = {"TestStart", "LogDataArrive -1", "TestStop"};
+    const QStringList nothing = {"TestStart", "TestStop"};
+    QTest::newRow("three records")
+        << QStringList{"--log-count", "3"} << -1 << 3 << "(3/3)" << 3 << reloaded;
+    QTest::newRow("empty log") << QStringList{"--log-count", "0"} << -1 << 0 << "(0/0)" << 0
+                               << nothing;
+    QTest::newRow("10000 records refused")
+        << QStringList{"--log-count", "10000"} << -1 << 0 << "(0/0)" << 0 << nothing;
+    QTest::newRow("second record fails") << QStringList{"--log-count", "3", "--fail-record", "1"}
+                                         << -1 << 1 << "(1/3)" << 7 << reloaded;
+    QTest::newRow("meter unplugged after two records")
+        << QStringList{"--log-count", "5"} << 1 << 2 << "(2/5)" << -1 << reloaded;
+    QTest::newRow("records holding end bytes, at 9600 baud")
+        << QStringList{"--log-count", "60", "--pace"} << -1 << 60 << "(60/60)" << 60 << reloaded;
+}
+
+// Start Download: the whole log is read inside one link tick, each record becomes a row
+// equal to the meter's record, the progress window comes up at the first record and goes
+// at the end, and the run ends by itself with the count of rows and records.
+void TestRuns::downloads()
+{
+    QFETCH(QStringList, meter);
+    QFETCH(int, unplugAfter);
+    QFETCH(int, rows);
+    QFETCH(QString, count);
+    QFETCH(int, requests);
+    QFETCH(QStringList, told);
+    SwappableMeter device;
+    QVERIFY(device.plugIn(meter));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    ViewEvents events;
+    events.watch(w);
+    QString progress;
+    connect(rig.link(), &clsComm::LogInfoUpdated, this, [&](int idx, const QByteArray &, bool end) {
+        const frmLogProcess *window = frmLogProcess::Loaded();
+        if (idx == 0 && !end && window && window->isVisible())
+            progress = window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+        if (idx == unplugAfter && !end)
+            device.unplug();
+    });
+
+    QVERIFY(rig.run("mnuRunLogStart"));
+    QCOMPARE(w.windowTitle(), kBase + QStringLiteral(" - Log Data"));
+    QVERIFY(w.mbRun && w.IsLogData());
+    QVERIFY(enabled(w, "mnuRunLogStop") && !enabled(w, "mnuRunLogStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.mbRun, 20000);
+
+    QCOMPARE(events.seen, told);
+    QCOMPARE(w.grdFile.TextMatrix(SheetTitleRow, 2), QStringLiteral("Logged Data"));
+    QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, rows);
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+    QCOMPARE(infoLabel(w, "lblCount"), count);
+    bool seconds = false;
+    QVERIFY(infoLabel(w, "lblErr").toDouble(&seconds) >= 0 && seconds);
+    QCOMPARE(progress, rows ? QStringLiteral("To download a log of the material.") : QString());
+    QVERIFY(!frmLogProcess::Loaded());
+    QCOMPARE(w.windowTitle(), kBase + QStringLiteral(" - Log Data"));
+    QVERIFY(enabled(w, "mnuRunLogStart") && !enabled(w, "mnuRunLogStop") &&
+            enabled(w, "mnuFileSave"));
+    if (requests >= 0)
+        QCOMPARE(recordRequests(device.sim()), requests);
+    // The link polls again once the download is over.
+    QTRY_VERIFY(rig.link()->TimerEnable());
+}
+
+// Stop Download ends the run at once; the link stops before the next record, and the
+// store keeps exactly the rows the views were given when they reloaded.
+void TestRuns::stopDownloadMidway()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--log-count", "300", "--pace"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    ViewEvents events;
+    events.watch(w);
+    int rowsReloaded = -1;
+    connect(&w, &frmMdiMain::LogDataArrive, this,
+            [&] { rowsReloaded = w.grdFile.Rows() - SheetFirstDataRow; });
+    bool linkEnded = false;
+    connect(rig.link(), &clsComm::LogInfoUpdated, this, [&](int idx, const QByteArray &, bool end) {
+        linkEnded = end;
+        // The user's command comes in while the link waits for the next record.
+        if (idx == 10 && !end)
+            QTimer::singleShot(0, this, [&] { QVERIFY(rig.run("mnuRunLogStop")); });
+    });
+
+    QVERIFY(rig.run("mnuRunLogStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(linkEnded, 20000);
+    QVERIFY(!w.mbRun);
+    QCOMPARE(events.seen, (QStringList{"TestStart", "LogDataArrive -1", "TestStop"}));
+    QVERIFY2(rowsReloaded >= 11 && rowsReloaded < 300, qPrintable(QString::number(rowsReloaded)));
+    QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, rowsReloaded);
+    QVERIFY(recordRequests(device.sim()) <= rowsReloaded + 1);
+    QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(%1/300)").arg(rowsReloaded));
+    QVERIFY(enabled(w, "mnuRunLogStart") && !enabled(w, "mnuRunLogStop"));
+    QVERIFY(!frmLogProcess::Loaded());
+    QCOMPARE(rig.link()->AppMode, int(lmConnected));
+}
+
+QTEST_MAIN(TestRuns)
+#include "tst_runs.moc"

@@ -1,0 +1,1018 @@
+// Table windows: rows, summary rows, chart points and axes, buttons and printing, driven
+// through the main window's events as a recording, a download or an opened file raise them.
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "main/TimePicker.h"
+#include "main/frmLogProcess.h"
+#include "main/frmMdiMain.h"
+#include "main/modDataStore.h"
+#include "platform/CommonDialog.h"
+#include "platform/ShowMsg.h"
+#include "views/TableChart.h"
+#include "views/TableDataModel.h"
+#include "views/TableRows.h"
+#include "views/frmGraphData.h"
+#include "views/frmTableData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <qcustomplot.h>
+
+namespace
+{
+
+/// One sample of the meter: T1 to T4 and the set value, texts in the display unit.
+struct Sample {
+    QString t1, t2, t3, t4, set;
+};
+
+QString Stamp(int i)
+{
+    return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(i).toString("yyyy/MM/dd hh:mm:ss");
+}
+
+/// The store row and ConvData of sample i, as a recording tick builds them.
+void StoreSample(frmMdiMain &w, const Sample &s, int i)
+{
+    ConvData.DateTime = Stamp(i);
+    ConvData.T1 = s.t1;
+    ConvData.T2 = s.t2;
+    ConvData.T3 = s.t3;
+    ConvData.T4 = s.t4;
+    ConvData.SetTemp = s.set;
+    AddDataRow(w.grdFile);
+}
+
+Sample T1Sample(const QString &t1)
+{
+    return {t1, "20.0", "20.0", "20.0", "21.0"};
+}
+
+/// Row r of a table as "col1|col2|...|col5" (column 0 left out unless asked).
+QString RowText(const frmTableData &t, int row, int firstCol = 1)
+{
+    QStringList cells;
+    for (int c = firstCol; c < TableRows::Cols; ++c)
+        cells << t.Grid().TextMatrix(row, c);
+    return cells.join('|');
+}
+
+QVector<QPointF> Points(const frmTableData &t)
+{
+    QVector<QPointF> points;
+    const auto *plot = t.Chart().widget();
+    for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd();
+         ++it)
+        points.append(QPointF(it->key, it->value));
+    return points;
+}
+
+QString PointsText(const frmTableData &t)
+{
+    QStringList out;
+    for (const QPointF &p : Points(t))
+        out << QStringLiteral("%1:%2").arg(p.x()).arg(p.y());
+    return out.join(' ');
+}
+
+QString ButtonState(const frmTableData &t)
+{
+    const auto on = [](bool b) { return b ? QStringLiteral("on") : QStringLiteral("off"); };
+    return QStringLiteral("%1 %2 %3")
+        .arg(on(t.tlbMenuButton(1)->isEnabled()), on(t.tlbMenuButton(2)->isEnabled()),
+             on(t.IntervalEntry()->Enabled()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sample)
+
+class TestTables : public QObject
+{
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<frmMdiMain> m_main;
+
+    frmTableData *OpenTable(const QString &channel)
+    {
+        auto *t = new frmTableData;
+        t->msInput = channel;
+        t->Show();
+        if (!channel.isEmpty())
+            t->setWindowTitle(channel);
+        return t;
+    }
+    /// A fresh store for a model, of a kind of data, holding the given samples.
+    void FillStore(qint16 model, qint16 mode, const QList<Sample> &samples)
+    {
+        RawData.Model = model;
+        m_main->mnMode = mode;
+        InitDataGrid(m_main->grdFile, mode, QDateTime::currentDateTime());
+        for (int i = 0; i < samples.size(); ++i)
+            StoreSample(*m_main, samples[i], i);
+    }
+    /// A recording's sample: stored, then announced.
+    void Record(const Sample &s, int i)
+    {
+        StoreSample(*m_main, s, i);
+        Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
+    }
+    void Click(frmTableData &t, int button) { t.tlbMenuButton(button)->trigger(); }
+    void RunSteps(frmTableData *&t, const QStringList &steps);
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void liveRows_data();
+    void liveRows();
+    void summaryRows_data();
+    void summaryRows();
+    void rebuildFromStore_data();
+    void rebuildFromStore();
+    void rebuildReportsProgressUnderTheCaption();
+    void liveRowAfterRebuildContinuesNumbering();
+    void newRowInsertsOneRowWithoutReset();
+    void ownRangeTest_data();
+    void ownRangeTest();
+    void displayText_data();
+    void displayText();
+    void buttonStates_data();
+    void buttonStates();
+    void graphButtonSwapsTableAndChart();
+    void intervalEntryRepairedOnStart();
+    void scaleAxis_data();
+    void scaleAxis();
+    void blockNegativeScroll_data();
+    void blockNegativeScroll();
+    void chartDragRefusedBelowZero();
+    void chartTitlesAndColour();
+    void columnWidthsFollowTheWindow();
+    void printHeader_data();
+    void printHeader();
+    void printCancelledPrintsNothing();
+    void closedWindowHearsNothing();
+    void fileOpenedThroughTheFileMenu();
+};
+
+void TestTables::init()
+{
+    gUnit = ucCelsius;
+    gInterval = QStringLiteral("00:00:05");
+    SetTempRange(ttK);
+    RawData = MeterData();
+    RawData.Model = mcVK514;
+    ConvData = MeterData();
+    m_main = std::make_unique<frmMdiMain>();
+    m_main->resize(1000, 700);
+    InitDataGrid(m_main->grdFile, dmNone, QDateTime::currentDateTime());
+}
+
+void TestTables::cleanup()
+{
+    m_main.reset();
+    frmGraphData::unload();
+    frmLogProcess::Unload();
+    CommonDialog::SetHandler({});
+    SetMsgHandler({});
+}
+
+// ---------------------------------------------------------------- live rows
+
+void TestTables::liveRows_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("t1");
+    QTest::addColumn<QString>("t2");
+    QTest::addColumn<QString>("t3");
+    QTest::addColumn<QString>("t4");
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("row");    // columns 1 to 5 of the sample row
+    QTest::addColumn<QString>("points"); // x:y of the chart
+
+    const QString day = "2026/01/02|03:04:05|";
+    // Limits of type K in degrees Celsius: 1370.0 and -200.0.
+    QTest::newRow("T1 value") << "T1" << "23.4" << "1.0" << "2.0" << "3.0" << "21.0"
+                              << day + "21.0|23.4|˚C" << "1:23.4";
+    QTest::newRow("T1 thousands") << "T1" << "1234.5" << "1.0" << "2.0" << "3.0" << "21.0"
+                                  << day + "21.0|1,234.5|˚C" << "1:1234.5";
+    QTest::newRow("T1 at upper limit") << "T1" << "1370.0" << "1.0" << "2.0" << "3.0" << "21.0"
+                                       << day + "21.0|OFL|˚C" << "1:1370";
+    QTest::newRow("T1 OFL") << "T1" << "OFL" << "1.0" << "2.0" << "3.0" << "21.0"
+                            << day + "21.0|OFL|˚C" << "1:1370";
+    QTest::newRow("T1 -OFL") << "T1" << " -OFL" << "1.0" << "2.0" << "3.0" << "21.0"
+                             << day + "21.0| -OFL|˚C" << "1:-200";
+    QTest::newRow("T1 at lower limit") << "T1" << "-200.0" << "1.0" << "2.0" << "3.0" << "21.0"
+                                       << day + "21.0| -OFL|˚C" << "1:-200";
+    QTest::newRow("T1 OPEN") << "T1" << "OPEN" << "1.0" << "2.0" << "3.0" << "21.0"
+                             << day + "21.0|OPEN|˚C" << "";
+    QTest::newRow("T2") << "T2" << "1.0" << "-12.5" << "2.0" << "3.0" << "21.0"
+                        << day + "21.0|-12.5|˚C" << "1:-12.5";
+    QTest::newRow("T3") << "T3" << "1.0" << "2.0" << "300.0" << "3.0" << "21.0"
+                        << day + "21.0|300.0|˚C" << "1:300";
+    QTest::newRow("T4") << "T4" << "1.0" << "2.0" << "3.0" << "0.0" << "21.0"
+                        << day + "21.0|0.0|˚C" << "1:0";
+    QTest::newRow("T1-T2") << "T1-T2" << "23.4" << "12.3" << "2.0" << "3.0" << "21.0"
+                           << day + "21.0|11.1|˚C" << "1:11.1";
+    QTest::newRow("T1-T2 over range input") << "T1-T2" << "1400.0" << "12.3" << "2.0" << "3.0"
+                                            << "21.0" << day + "21.0|OFL|˚C" << "1:1370";
+    QTest::newRow("T1-T2 minus OFL") << "T1-T2" << "20.0" << "OFL" << "2.0" << "3.0" << "21.0"
+                                     << day + "21.0| -OFL|˚C" << "1:-200";
+    QTest::newRow("T3-T4 OPEN") << "T3-T4" << "1.0" << "2.0" << "OPEN" << "3.0" << "21.0"
+                                << day + "21.0|OPEN|˚C" << "";
+    QTest::newRow("T3-T4 large difference") << "T3-T4" << "1.0" << "2.0" << "1300.0" << "-150.0"
+                                            << "21.0" << day + "21.0|1,450.0|˚C" << "1:1450";
+    QTest::newRow("set value over range") << "T1" << "23.4" << "1.0" << "2.0" << "3.0"
+                                          << "1500.0" << day + "OFL|23.4|˚C" << "1:23.4";
+    QTest::newRow("set value open") << "T1" << "23.4" << "1.0" << "2.0" << "3.0" << "OPEN"
+                                    << day + "OPEN|23.4|˚C" << "1:23.4";
+    QTest::newRow("window of File > New") << "" << "23.4" << "1.0" << "2.0" << "3.0" << "21.0"
+                                          << day + "21.0||˚C" << "";
+}
+
+void TestTables::liveRows()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, t1);
+    QFETCH(QString, t2);
+    QFETCH(QString, t3);
+    QFETCH(QString, t4);
+    QFETCH(QString, set);
+    QFETCH(QString, row);
+    QFETCH(QString, points);
+
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable(channel);
+    Q_EMIT m_main->TestStart();
+    Record({t1, t2, t3, t4, set}, 0);
+
+    QCOMPARE(t->Grid().Rows(), 5);
+    QCOMPARE(t->Grid().TextMatrix(4, 0), QStringLiteral("1"));
+    QCOMPARE(RowText(*t, 4), row);
+    QCOMPARE(PointsText(*t), points);
+    // The view sees the new row.
+    QCOMPARE(t->Table()->model()->rowCount(), 4);
+    QCOMPARE(t->Table()->model()->index(3, 4).data().toString(), row.section('|', 3, 3));
+}
+
+// ---------------------------------------------------------------- summary rows
+
+void TestTables::summaryRows_data()
+{
+    QTest::addColumn<QStringList>("values"); // T1 of each sample; set values count 21.0, 22.0 ...
+    QTest::addColumn<QString>("avg");        // columns 1 to 5 of the three summary rows
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("min");
+
+    // Sample i is taken at 03:04:05 + i seconds with the set value 21.0 + i.
+    QTest::newRow("first sample fills all three")
+        << QStringList{"20.0"} << "2026/01/02|03:04:05|21.0|20.0|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+    QTest::newRow("equal maximum keeps the earlier sample")
+        << QStringList{"20.0", "25.0", "25.0"} << "2026/01/02|03:04:07|22.0|23.3|˚C"
+        << "2026/01/02|03:04:06|22.0|25.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+    QTest::newRow("equal minimum keeps the earlier sample")
+        << QStringList{"20.0", "18.0", "18.0"} << "2026/01/02|03:04:07|22.0|18.7|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C" << "2026/01/02|03:04:06|22.0|18.0|˚C";
+    QTest::newRow("new maximum leaves the minimum")
+        << QStringList{"20.0", "25.0"} << "2026/01/02|03:04:06|21.5|22.5|˚C"
+        << "2026/01/02|03:04:06|22.0|25.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+    QTest::newRow("OFL then 20.0 averages 10.0")
+        << QStringList{"OFL", "20.0"} << "2026/01/02|03:04:06|21.5|10.0|˚C"
+        << "2026/01/02|03:04:06|22.0|20.0|˚C" << "2026/01/02|03:04:06|22.0|20.0|˚C";
+    QTest::newRow("marks follow until a number")
+        << QStringList{"OPEN", "OFL"} << "2026/01/02|03:04:06|21.5|0.0|˚C"
+        << "2026/01/02|03:04:06|22.0|OFL|˚C" << "2026/01/02|03:04:06|22.0|OFL|˚C";
+    QTest::newRow("a mark after numbers changes no extreme nor the average")
+        << QStringList{"20.0", "22.0", " -OFL"} << "2026/01/02|03:04:07|22.0|21.0|˚C"
+        << "2026/01/02|03:04:06|22.0|22.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+    // The previous average and extremes are read back from cells with thousands separators.
+    QTest::newRow("thousands read back")
+        << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
+        << "2026/01/02|03:04:08|22.5|1,212.5|˚C" << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
+        << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
+    // The average is folded from the shown, rounded average: 20.05 shows 20.1, and the
+    // next step goes on from 20.1 (the exact mean 20.03 would show 20.0).
+    QTest::newRow("average carries the display's rounding")
+        << QStringList{"20.0", "20.1", "20.0"} << "2026/01/02|03:04:07|22.0|20.1|˚C"
+        << "2026/01/02|03:04:06|22.0|20.1|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+}
+
+void TestTables::summaryRows()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, avg);
+    QFETCH(QString, max);
+    QFETCH(QString, min);
+
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    Q_EMIT m_main->TestStart();
+    for (int i = 0; i < values.size(); ++i)
+        Record({values[i], "1.0", "1.0", "1.0", QString::number(21 + i) + ".0"}, i);
+
+    QCOMPARE(t->Grid().TextMatrix(1, 0), QStringLiteral("Avg"));
+    QCOMPARE(t->Grid().TextMatrix(2, 0), QStringLiteral("Max"));
+    QCOMPARE(t->Grid().TextMatrix(3, 0), QStringLiteral("Min"));
+    QCOMPARE(RowText(*t, 1), avg);
+    QCOMPARE(RowText(*t, 2), max);
+    QCOMPARE(RowText(*t, 3), min);
+}
+
+// ---------------------------------------------------------------- rebuild
+
+void TestTables::rebuildFromStore_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QList<Sample>>("samples");
+    QTest::addColumn<QString>("rows"); // column 0 and 4 of each sample row
+    QTest::addColumn<QString>("avg");  // columns 1 to 5 of the summary rows
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("points");
+
+    const QList<Sample> three = {T1Sample("20.0"), T1Sample("22.0"), T1Sample("24.0")};
+    QTest::newRow("three samples from a file")
+        << int(mcVK511) << int(dmFileData) << "T1" << three << "1:20.0 2:22.0 3:24.0"
+        << "2026/01/02|03:04:07|21.0|22.0|˚C" << "2026/01/02|03:04:07|21.0|24.0|˚C"
+        << "1:20 2:22 3:24";
+    QTest::newRow("no samples") << int(mcVK511) << int(dmFileData) << "T1" << QList<Sample>()
+                                << "" << "||||" << "||||" << "";
+    QTest::newRow("downloaded log")
+        << int(mcVK514) << int(dmLogData) << "T4"
+        << QList<Sample>{{"1.0", "2.0", "3.0", "40.0", "21.0"},
+                         {"1.0", "2.0", "3.0", "OPEN", "21.0"},
+                         {"1.0", "2.0", "3.0", "44.0", "21.0"}}
+        << "1:40.0 2:OPEN 3:44.0" << "2026/01/02|03:04:07|21.0|41.3|˚C"
+        << "2026/01/02|03:04:07|21.0|44.0|˚C" << "1:40 3:44";
+    QTest::newRow("difference computed from the inputs")
+        << int(mcVK512) << int(dmFileData) << "T1-T2"
+        << QList<Sample>{{"30.0", "10.5", "", "", "21.0"}, {"OFL", "10.0", "", "", "21.0"}}
+        << "1:19.5 2:OFL" << "2026/01/02|03:04:06|21.0|19.5|˚C"
+        << "2026/01/02|03:04:05|21.0|19.5|˚C" << "1:19.5 2:1370";
+    QTest::newRow("T3-T4 of a four-input store")
+        << int(mcVK514) << int(dmFileData) << "T3-T4"
+        << QList<Sample>{{"1.0", "2.0", "30.0", "10.0", "21.0"}} << "1:20.0"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C" << "1:20";
+    // A T3 window over a two-input store: its T3 column holds T1-T2, which is not T3.
+    QTest::newRow("T3 window over a two-input store")
+        << int(mcVK512) << int(dmFileData) << "T3"
+        << QList<Sample>{{"30.0", "10.0", "", "", "21.0"}} << "1:"
+        << "2026/01/02|03:04:05|21.0|0.0|˚C" << "2026/01/02|03:04:05|21.0||˚C" << "";
+    QTest::newRow("T2 window over a one-input store")
+        << int(mcVK511) << int(dmFileData) << "T2" << QList<Sample>{T1Sample("30.0")} << "1:"
+        << "2026/01/02|03:04:05|21.0|0.0|˚C" << "2026/01/02|03:04:05|21.0||˚C" << "";
+}
+
+void TestTables::rebuildFromStore()
+{
+    QFETCH(int, model);
+    QFETCH(int, mode);
+    QFETCH(QString, channel);
+    QFETCH(QList<Sample>, samples);
+    QFETCH(QString, rows);
+    QFETCH(QString, avg);
+    QFETCH(QString, max);
+    QFETCH(QString, points);
+
+    frmTableData *t = OpenTable(channel);
+    FillStore(qint16(model), qint16(mode), samples);
+    if (mode == dmLogData)
+        Q_EMIT m_main->LogDataArrive(-1);
+    else
+        Q_EMIT m_main->FileDataArrive(0);
+
+    QCOMPARE(t->Grid().Rows(), 4 + samples.size());
+    QStringList shown;
+    for (int r = 4; r < t->Grid().Rows(); ++r)
+        shown << t->Grid().TextMatrix(r, 0) + ':' + t->Grid().TextMatrix(r, 4);
+    QCOMPARE(shown.join(' '), rows);
+    QCOMPARE(RowText(*t, 1), avg);
+    QCOMPARE(RowText(*t, 2), max);
+    QCOMPARE(PointsText(*t), points);
+    QCOMPARE(t->Table()->model()->rowCount(), 3 + samples.size());
+    // No samples, no progress report.
+    QCOMPARE(frmLogProcess::Loaded() != nullptr, !samples.isEmpty());
+}
+
+void TestTables::rebuildReportsProgressUnderTheCaption()
+{
+    // A window loaded while data are held rebuilds under its design caption.
+    FillStore(mcVK511, dmFileData, {T1Sample("20.0"), T1Sample("21.0")});
+    frmTableData *first = OpenTable(QString());
+    QCOMPARE(first->Grid().Rows(), 6);
+    QVERIFY(frmLogProcess::Loaded());
+    const auto *status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
+    QCOMPARE(status->text(), QStringLiteral("Repair of the Data table."));
+    QVERIFY(!frmLogProcess::Loaded()->isVisible());
+
+    frmTableData *t1 = OpenTable("T1");
+    Q_EMIT m_main->FileDataArrive(0);
+    // The graph window (loaded for the tables' colours) closes the progress window after
+    // its own rebuild, so the table's report may be in a window loaded anew.
+    QVERIFY(frmLogProcess::Loaded());
+    status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
+    QCOMPARE(status->text(), QStringLiteral("Repair of the T1 table."));
+    QCOMPARE(t1->Grid().TextMatrix(5, 4), QStringLiteral("21.0"));
+}
+
+void TestTables::liveRowAfterRebuildContinuesNumbering()
+{
+    // A window opened during a recording shows the stored samples and goes on appending.
+    FillStore(mcVK514, dmRealTime, {T1Sample("20.0"), T1Sample("OPEN")});
+    frmTableData *t = OpenTable("T1");
+    QCOMPARE(ButtonState(*t), QStringLiteral("off on off"));
+    QCOMPARE(PointsText(*t), QStringLiteral("1:20"));
+    Record(T1Sample("26.0"), 2);
+    QCOMPARE(t->Grid().Rows(), 7);
+    QCOMPARE(t->Grid().TextMatrix(6, 0), QStringLiteral("3"));
+    QCOMPARE(RowText(*t, 6), QStringLiteral("2026/01/02|03:04:07|21.0|26.0|˚C"));
+    // The live point takes the point count + 1 as x.
+    QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
+    // A mark counts in n at the average it leaves standing: (20.0 × 2 + 26.0) / 3.
+    QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|22.0|˚C"));
+}
+
+void TestTables::newRowInsertsOneRowWithoutReset()
+{
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    Q_EMIT m_main->TestStart();
+    Record(T1Sample("20.0"), 0);
+    const QAbstractItemModel *model = t->Table()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    Record(T1Sample("21.0"), 1);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(inserts.count(), 1);
+    QCOMPARE(inserts[0][1].toInt(), 4);
+    QCOMPARE(inserts[0][2].toInt(), 4);
+    // Only the summary rows are announced as changed.
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes[0][0].toModelIndex().row(), 0);
+    QCOMPARE(changes[0][1].toModelIndex().row(), 2);
+}
+
+// ---------------------------------------------------------------- own range test
+
+void TestTables::ownRangeTest_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<QString>("cell");
+
+    QTest::newRow("inside") << "T1" << "1369.9" << false << "1,369.9";
+    QTest::newRow("upper limit") << "T1" << "1370.0" << true << "OFL";
+    QTest::newRow("above") << "T2" << "1500.0" << true << "OFL";
+    QTest::newRow("just above lower limit") << "T1" << "-199.9" << false << "-199.9";
+    // Under the lower limit the cell says so: the under-range mark, not the upper one.
+    QTest::newRow("lower limit") << "T1" << "-200.0" << true << " -OFL";
+    QTest::newRow("below") << "T3" << "-250.0" << true << " -OFL";
+    QTest::newRow("difference never flagged") << "T1-T2" << "1500.0" << false << "1,500.0";
+    QTest::newRow("difference below") << "T3-T4" << "-250.0" << false << "-250.0";
+    QTest::newRow("mark") << "T1" << "OPEN" << false << "OPEN";
+    QTest::newRow("empty channel name") << "" << "1500.0" << true << "OFL";
+}
+
+void TestTables::ownRangeTest()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, value);
+    QFETCH(bool, over);
+    QFETCH(QString, cell);
+
+    TableRows rows;
+    rows.msInput = channel;
+    rows.InitGrid();
+    rows.grdData.AddItem("1");
+    QCOMPARE(rows.IsOverRange(value), over);
+    rows.SetRowData(4, Stamp(0), value, QString());
+    QCOMPARE(rows.grdData.TextMatrix(4, 4), cell);
+}
+
+void TestTables::displayText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one decimal") << "23.4" << "23.4";
+    QTest::newRow("thousands") << "1234.5" << "1,234.5";
+    QTest::newRow("millions") << "-1234567.0" << "-1,234,567.0";
+    QTest::newRow("rounded") << "11.09999" << "11.1";
+    QTest::newRow("whole number") << "24" << "24.0";
+    QTest::newRow("half away from zero") << "-0.05" << "-0.1";
+    QTest::newRow("negative zero") << "-0.0" << "0.0";
+    QTest::newRow("mark with blank") << " -OFL" << " -OFL";
+    QTest::newRow("open") << "OPEN" << "OPEN";
+}
+
+void TestTables::displayText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QCOMPARE(TableRows::DisplayText(value), shown);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TestTables::RunSteps(frmTableData *&t, const QStringList &steps)
+{
+    int sample = 0;
+    for (const QString &step : steps) {
+        if (step == "realtime") {
+            FillStore(mcVK514, dmRealTime, {});
+        } else if (step == "log") {
+            FillStore(mcVK514, dmLogData, {T1Sample("30.0")});
+        } else if (step == "file") {
+            FillStore(mcVK514, dmFileData, {T1Sample("30.0")});
+        } else if (step == "load") {
+            t = OpenTable("T1");
+        } else if (step == "TestStart") {
+            Q_EMIT m_main->TestStart();
+        } else if (step == "TestStop") {
+            Q_EMIT m_main->TestStop();
+        } else if (step == "DataArrive") {
+            Record(T1Sample(QString::number(20 + sample) + ".0"), sample);
+            ++sample;
+        } else if (step == "LogDataArrive") {
+            Q_EMIT m_main->LogDataArrive(-1);
+        } else if (step == "LogDataArrive 5") {
+            Q_EMIT m_main->LogDataArrive(5);
+        } else if (step == "FileDataArrive") {
+            Q_EMIT m_main->FileDataArrive(0);
+        } else if (step == "ModelChange") {
+            Q_EMIT m_main->ModelChange(mcVK514);
+        } else if (step == "Start") {
+            Click(*t, 1);
+        } else if (step == "Stop") {
+            Click(*t, 2);
+        } else if (step == "Graph") {
+            Click(*t, 4);
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+}
+
+void TestTables::buttonStates_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("state"); // Start, Stop, interval entry enabled
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("intervalShown");
+    QTest::addColumn<QString>("rows"); // sample numbers and values shown
+
+    QTest::newRow("idle") << QStringList{"load"} << "off off on" << false << false << "";
+    QTest::newRow("idle during a recording is appending")
+        << QStringList{"realtime", "load"} << "off on off" << false << true << "";
+    QTest::newRow("appending")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "DataArrive"}
+        << "off on off" << false << true << "1:20.0 2:21.0";
+    QTest::newRow("paused by Stop")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "Stop"} << "off off on"
+        << false << true << "1:20.0";
+    QTest::newRow("ready after a sample while paused")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "Stop", "DataArrive"}
+        << "on off on" << false << true << "1:20.0";
+    QTest::newRow("ready while idle")
+        << QStringList{"load", "realtime", "DataArrive"} << "on off on" << false << true << "";
+    QTest::newRow("ready stays ready")
+        << QStringList{"load", "DataArrive", "DataArrive"} << "on off on" << false << false
+        << "";
+    QTest::newRow("Start from ready appends afresh")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "Stop", "DataArrive",
+                       "Start", "DataArrive"}
+        << "off on off" << false << true << "1:22.0";
+    QTest::newRow("paused by the end of the run")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "TestStop"}
+        << "off off on" << false << true << "1:20.0";
+    QTest::newRow("graph while appending enables copy")
+        << QStringList{"load", "realtime", "TestStart", "Graph"} << "off on off" << true << true
+        << "";
+    QTest::newRow("copy obeys the rule at the next state change")
+        << QStringList{"load", "realtime", "TestStart", "Graph", "Stop"} << "off off on" << false
+        << true << "";
+    QTest::newRow("ready in chart view enables copy")
+        << QStringList{"load", "realtime", "TestStart", "Graph", "Stop", "DataArrive"}
+        << "on off on" << true << true << "";
+    QTest::newRow("frozen by a download")
+        << QStringList{"load", "log", "LogDataArrive"} << "off off off" << false << false
+        << "1:30.0";
+    QTest::newRow("frozen in chart view keeps copy off")
+        << QStringList{"load", "Graph", "log", "LogDataArrive"} << "off off off" << false
+        << false << "1:30.0";
+    QTest::newRow("download end then TestStop in chart view")
+        << QStringList{"load", "Graph", "log", "LogDataArrive", "TestStop"} << "off off on"
+        << true << false << "1:30.0";
+    QTest::newRow("only the end of a download rebuilds")
+        << QStringList{"load", "log", "LogDataArrive 5"} << "off off on" << false << false << "";
+    QTest::newRow("frozen by a file")
+        << QStringList{"load", "file", "FileDataArrive"} << "off off off" << false << false
+        << "1:30.0";
+    QTest::newRow("file in chart view enables copy")
+        << QStringList{"load", "Graph", "file", "FileDataArrive"} << "off off off" << true
+        << false << "1:30.0";
+    QTest::newRow("window opened over a file is frozen")
+        << QStringList{"file", "load"} << "off off off" << false << false << "1:30.0";
+    QTest::newRow("a sample while frozen offers Start")
+        << QStringList{"load", "file", "FileDataArrive", "DataArrive"} << "on off on" << false
+        << false << "1:30.0";
+    QTest::newRow("model change empties and keeps the state")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "Stop", "ModelChange"}
+        << "off off on" << false << true << "";
+    QTest::newRow("model change while appending keeps appending")
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "ModelChange", "DataArrive"}
+        << "off on off" << false << true << "1:21.0";
+    QTest::newRow("TestStart disables copy in chart view")
+        << QStringList{"load", "Graph", "realtime", "TestStart"} << "off on off" << false << true
+        << "";
+}
+
+void TestTables::buttonStates()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, state);
+    QFETCH(bool, copy);
+    QFETCH(bool, intervalShown);
+    QFETCH(QString, rows);
+
+    frmTableData *t = nullptr;
+    RunSteps(t, steps);
+    QVERIFY(t);
+    QCOMPARE(ButtonState(*t), state);
+    QCOMPARE(t->tlbMenuButton(5)->isEnabled(), copy);
+    QCOMPARE(t->IntervalShown(), intervalShown);
+    QStringList shown;
+    for (int r = 4; r < t->Grid().Rows(); ++r)
+        shown << t->Grid().TextMatrix(r, 0) + ':' + t->Grid().TextMatrix(r, 4);
+    QCOMPARE(shown.join(' '), rows);
+    // Print is never switched off.
+    QVERIFY(t->tlbMenuButton(6)->isEnabled());
+}
+
+void TestTables::graphButtonSwapsTableAndChart()
+{
+    frmTableData *t = OpenTable("T1");
+    QCOMPARE(t->tlbMenuButton(1)->toolTip(), QStringLiteral("Start"));
+    QCOMPARE(t->tlbMenuButton(2)->toolTip(), QStringLiteral("Stop"));
+    QVERIFY(t->tlbMenuButton(3)->isSeparator());
+    QCOMPARE(t->tlbMenuButton(4)->toolTip(), QStringLiteral("Graph"));
+    QCOMPARE(t->tlbMenuButton(5)->toolTip(), QStringLiteral("CopytoClipboard"));
+    QCOMPARE(t->tlbMenuButton(6)->toolTip(), QStringLiteral("Print"));
+    QVERIFY(t->tlbMenuButton(4)->isCheckable());
+
+    QVERIFY(!t->Table()->isHidden());
+    QVERIFY(t->Chart().widget()->isHidden());
+    Click(*t, 4);
+    QVERIFY(t->Table()->isHidden());
+    QVERIFY(!t->Chart().widget()->isHidden());
+    QVERIFY(t->tlbMenuButton(5)->isEnabled());
+    // The copy is the chart's picture.
+    QApplication::clipboard()->clear();
+    Click(*t, 5);
+    const QImage copied = QApplication::clipboard()->image();
+    QVERIFY(!copied.isNull());
+    QCOMPARE(copied.size() / copied.devicePixelRatio(), t->Chart().widget()->size());
+    Click(*t, 4);
+    QVERIFY(!t->Table()->isHidden());
+    QVERIFY(t->Chart().widget()->isHidden());
+    QVERIFY(!t->tlbMenuButton(5)->isEnabled());
+}
+
+void TestTables::intervalEntryRepairedOnStart()
+{
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    QCOMPARE(t->IntervalEntry()->Value(), QTime(0, 0, 5));
+    Q_EMIT m_main->TestStart();
+    Click(*t, 2);
+    t->IntervalEntry()->SetValue(QTime(0, 0, 0));
+    Record(T1Sample("20.0"), 0);
+    Click(*t, 1);
+    QCOMPARE(t->IntervalEntry()->Value(), QTime(0, 0, 5));
+    QCOMPARE(ButtonState(*t), QStringLiteral("off on off"));
+}
+
+// ---------------------------------------------------------------- chart
+
+void TestTables::scaleAxis_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("bottomLow");
+    QTest::addColumn<double>("bottomHigh");
+
+    QTest::newRow("small range takes 2.5") << QStringList{"20.0", "21.0"} << 17.5 << 23.5 << 1.0
+                                           << 2.0;
+    QTest::newRow("ten per cent of the range")
+        << QStringList{"0.0", "100.0"} << -10.0 << 110.0 << 1.0 << 2.0;
+    QTest::newRow("one value: ten per cent of it") << QStringList{"50.0"} << 45.0 << 55.0 << 0.0
+                                                   << 2.0;
+    QTest::newRow("one small value takes 2.5")
+        << QStringList{"10.0"} << 7.5 << 12.5 << 0.0 << 2.0;
+    QTest::newRow("one negative value takes 2.5")
+        << QStringList{"-40.0", "-40.0"} << -42.5 << -37.5 << 1.0 << 2.0;
+    QTest::newRow("marks sit on the limits")
+        << QStringList{"OFL", "OPEN", " -OFL"} << -357.0 << 1527.0 << 1.0 << 2.0;
+}
+
+void TestTables::scaleAxis()
+{
+    QFETCH(QStringList, values);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, bottomLow);
+    QFETCH(double, bottomHigh);
+
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    Q_EMIT m_main->TestStart();
+    // Before the first point.
+    QCOMPARE(t->Chart().LeftRange().lower, 0.0);
+    QCOMPARE(t->Chart().LeftRange().upper, 20.0);
+    for (int i = 0; i < values.size(); ++i)
+        Record(T1Sample(values[i]), i);
+    QCOMPARE(t->Chart().LeftRange().lower, low);
+    QCOMPARE(t->Chart().LeftRange().upper, high);
+    QCOMPARE(t->Chart().BottomRange().lower, bottomLow);
+    QCOMPARE(t->Chart().BottomRange().upper, bottomHigh);
+
+    double lo = 0;
+    double hi = 0;
+    double min = 1e300;
+    double max = -1e300;
+    for (const QPointF &p : Points(*t)) {
+        min = std::min(min, p.y());
+        max = std::max(max, p.y());
+    }
+    TableChart::AxisRange(min, max, lo, hi);
+    QCOMPARE(lo, low);
+    QCOMPARE(hi, high);
+}
+
+void TestTables::blockNegativeScroll_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<double>("newMin");
+    QTest::addColumn<bool>("allow");
+    QTest::newRow("bottom below zero") << 3 << -0.5 << false;
+    QTest::newRow("bottom at zero") << 3 << 0.0 << true;
+    QTest::newRow("left below zero") << 2 << -50.0 << true;
+}
+
+void TestTables::blockNegativeScroll()
+{
+    QFETCH(int, axis);
+    QFETCH(double, newMin);
+    QFETCH(bool, allow);
+    double min = newMin;
+    double max = newMin + 10;
+    bool allowed = true;
+    TableChart::BlockNegativeScroll(axis, min, max, allowed);
+    QCOMPARE(allowed, allow);
+}
+
+void TestTables::chartDragRefusedBelowZero()
+{
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    Q_EMIT m_main->TestStart();
+    for (int i = 0; i < 10; ++i)
+        Record(T1Sample(QString::number(20 + i) + ".0"), i);
+    Click(*t, 4);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    t->parentWidget()->resize(600, 400);
+    QTRY_VERIFY(t->Chart().widget()->width() > 400);
+    QCustomPlot *plot = t->Chart().widget();
+    plot->replot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint from = area.center();
+    // Drag the contents right and down: the bottom axis would start below 0, the left may.
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, from + QPoint(area.width() / 2, area.height() / 3));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, from + QPoint(area.width() / 2, area.height() / 3));
+    QCOMPARE(t->Chart().BottomRange().lower, 1.0);
+    QVERIFY(t->Chart().LeftRange().upper > 29.0 + 2.5);
+}
+
+void TestTables::chartTitlesAndColour()
+{
+    gUnit = ucKelvin;
+    frmTableData *t = OpenTable("T2");
+    QCOMPARE(t->Chart().BottomTitle(), QStringLiteral("\nDate/Time"));
+    QCOMPARE(t->Chart().LeftTitle(), QStringLiteral("Temp(K)"));
+    // The colour is the graph window's for the channel; asking loaded it, hidden.
+    QVERIFY(frmGraphData::loaded());
+    QVERIFY(!frmGraphData::loaded()->isVisible());
+    QCOMPARE(t->Chart().SeriesColor(), frmGraphData::loaded()->SeriesColor("T2"));
+
+    gUnit = ucFahrenheit;
+    Q_EMIT m_main->ModelChange(mcVK514);
+    QCOMPARE(t->Chart().LeftTitle(), QStringLiteral("Temp(˚F)"));
+    QCOMPARE(t->Chart().SeriesColor(), frmGraphData::loaded()->SeriesColor("T2"));
+}
+
+void TestTables::columnWidthsFollowTheWindow()
+{
+    frmTableData *t = OpenTable("T1");
+    QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(sub);
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    for (const int width : {533, 800, 420}) {
+        sub->resize(width, 333);
+        QTRY_COMPARE(t->width(), sub->contentsRect().width());
+        const QTableView *view = t->Table();
+        const int inner = view->viewport()->width();
+        QCOMPARE(view->columnWidth(0), 36);
+        const int share = view->columnWidth(1);
+        QVERIFY2(std::abs((inner - 36 - 4) - 5 * share) <= 2, qPrintable(QString::number(share)));
+        for (int c = 2; c <= 4; ++c)
+            QCOMPARE(view->columnWidth(c), share);
+        QCOMPARE(view->columnWidth(5), inner - 36 - 4 * share - 4);
+        // The table and the chart follow the window.
+        QCOMPARE(view->width(), t->width());
+    }
+    // Sized as the opener sizes it: the document window follows.
+    t->resize(600, 380);
+    QTRY_COMPARE(sub->contentsRect().size(), QSize(600, 380));
+    QCOMPARE(t->size(), QSize(600, 380));
+}
+
+// ---------------------------------------------------------------- print
+
+void TestTables::printHeader_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("header"); // first line; empty: the date line only
+    QTest::addColumn<bool>("chartView");
+
+    QTest::newRow("recording") << int(dmRealTime) << "T1" << "" << "Real Time Data - T1 (Interval:00:00:05)"
+                               << false;
+    QTest::newRow("downloaded log") << int(dmLogData) << "T1-T2" << ""
+                                    << "Logged Data - T1-T2" << true;
+    QTest::newRow("opened file") << int(dmFileData) << "T2" << "run1.csv" << "run1.csv - T2"
+                                 << false;
+    QTest::newRow("no data") << int(dmNone) << "T3" << "" << "" << false;
+}
+
+void TestTables::printHeader()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, channel);
+    QFETCH(QString, fileName);
+    QFETCH(QString, header);
+    QFETCH(bool, chartView);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("table.pdf");
+    int asked = 0;
+    CommonDialog::SetHandler([&](CommonDialog::Kind kind, CommonDialog &) {
+        ++asked;
+        if (kind != CommonDialog::dlgPrinter)
+            return false;
+        CommonDialog::Printer().setOutputFormat(QPrinter::PdfFormat);
+        CommonDialog::Printer().setOutputFileName(pdf);
+        return true;
+    });
+    QStringList messages;
+    SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        messages << prompt;
+        return vbOK;
+    });
+
+    FillStore(mcVK514, qint16(mode),
+              mode == dmNone ? QList<Sample>() : QList<Sample>{T1Sample("20.0"), T1Sample("25.0")});
+    m_main->msFileName = fileName;
+    frmTableData *t = OpenTable(channel);
+    if (chartView)
+        Click(*t, 4);
+    const QString before = QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm");
+    Click(*t, 6);
+    const QString after = QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm");
+    QCOMPARE(asked, 1);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(text.exitCode(), 0);
+    const QStringList lines =
+        QString::fromUtf8(text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList trimmed;
+    for (const QString &line : lines)
+        trimmed << line.trimmed();
+    QVERIFY(!trimmed.isEmpty());
+    if (qEnvironmentVariableIsSet("VK510_SHOW_PDF"))
+        qDebug().noquote() << trimmed.join('\n');
+    int first = 0;
+    if (!header.isEmpty()) {
+        QCOMPARE(trimmed[0], header);
+        first = 1;
+    }
+    const QRegularExpression dateLine("^(\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}):\\d{2}$");
+    const auto match = dateLine.match(trimmed[first]);
+    QVERIFY2(match.hasMatch(), qPrintable(trimmed[first]));
+    QVERIFY(match.captured(1) == before || match.captured(1) == after);
+    // The chart itself is on the page below the header: its axis titles.
+    QVERIFY2(trimmed.contains("Date/Time"), qPrintable(trimmed.join('\n')));
+    QVERIFY(trimmed.join(' ').contains("Temp(˚C)"));
+    // The title is for the paper only.
+    QCOMPARE(t->Chart().widget()->plotLayout()->rowCount(), 1);
+}
+
+void TestTables::printCancelledPrintsNothing()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("table.pdf");
+    CommonDialog::SetHandler([&](CommonDialog::Kind, CommonDialog &) {
+        CommonDialog::Printer().setOutputFormat(QPrinter::PdfFormat);
+        CommonDialog::Printer().setOutputFileName(pdf);
+        return false;
+    });
+    frmTableData *t = OpenTable("T1");
+    Click(*t, 6);
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestTables::closedWindowHearsNothing()
+{
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    QPointer<frmTableData> watch(t);
+    Q_EMIT m_main->TestStart();
+    Record(T1Sample("20.0"), 0);
+    QVERIFY(t->parentWidget()->close());
+    QTRY_VERIFY(watch.isNull());
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 0);
+    Record(T1Sample("21.0"), 1);
+    Q_EMIT m_main->TestStop();
+}
+
+void TestTables::fileOpenedThroughTheFileMenu()
+{
+    // A two-input recording saved as run1.csv, opened again while a T2 window is open.
+    FillStore(mcVK512, dmRealTime,
+              {{"20.0", "1234.5", "", "", "21.0"}, {"21.0", "OPEN", "", "", "21.0"}});
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("run1.csv");
+    QVERIFY(m_main->grdFile.SaveGrid(csv, FlexGrid::flexFileCommaText));
+    RawData.Model = mcVK511;
+    m_main->mnMode = dmNone;
+    InitDataGrid(m_main->grdFile, dmNone, QDateTime::currentDateTime());
+    frmTableData *t = OpenTable("T2");
+
+    const QString pdf = dir.filePath("table.pdf");
+    CommonDialog::SetHandler([&](CommonDialog::Kind kind, CommonDialog &dlg) {
+        if (kind == CommonDialog::dlgOpen) {
+            dlg.FileName = csv;
+            return true;
+        }
+        CommonDialog::Printer().setOutputFormat(QPrinter::PdfFormat);
+        CommonDialog::Printer().setOutputFileName(pdf);
+        return kind == CommonDialog::dlgPrinter;
+    });
+    QStringList messages;
+    SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        messages << prompt;
+        return vbOK;
+    });
+    m_main->findChild<QAction *>("mnuFileOpen")->trigger();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+
+    QCOMPARE(RowText(*t, 4), QStringLiteral("2026/01/02|03:04:05|21.0|1,234.5|˚C"));
+    QCOMPARE(RowText(*t, 5), QStringLiteral("2026/01/02|03:04:06|21.0|OPEN|˚C"));
+    QCOMPARE(RowText(*t, 2), QStringLiteral("2026/01/02|03:04:05|21.0|1,234.5|˚C"));
+    QCOMPARE(ButtonState(*t), QStringLiteral("off off off"));
+    QCOMPARE(PointsText(*t), QStringLiteral("1:1234.5"));
+
+    Click(*t, 6);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(text.readAllStandardOutput()).split('\n').first().trimmed(),
+             QStringLiteral("run1.csv - T2"));
+}
+
+QTEST_MAIN(TestTables)
+#include "tst_tables.moc"

@@ -1,0 +1,253 @@
+#include "views/TableChart.h"
+
+#include "views/LabelTicker.h"
+#include "views/ValueTicker.h"
+
+#include <QPrinter>
+#include <QTimer>
+
+#include <cmath>
+#include <qcustomplot.h>
+
+namespace
+{
+
+// The empty chart's ranges, until its first point.
+constexpr double EmptyBottomMax = 50.0;
+constexpr double EmptyLeftMax = 20.0;
+// Repaints at most this often, whatever the sample rate.
+constexpr int ReplotMs = 40;
+// Print margins in per cent of the page: left, top, right, bottom.
+constexpr double PrintMargins[4] = {5, 15, 10, 10};
+
+} // namespace
+
+TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSource)
+    : QObject(parent)
+{
+    m_plot = new QCustomPlot(parent);
+    m_plot->setObjectName(QStringLiteral("grpData"));
+    m_plot->setBackground(m_plot->palette().button());
+    m_plot->axisRect()->setBackground(Qt::white);
+    m_plot->setInteractions(QCP::iRangeDrag);
+    m_plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    m_plot->setNoAntialiasingOnDrag(true);
+    // A 2-pixel line stroked as one polyline costs a tenth of a second over 100,000 points
+    // with spikes in them; drawn segment by segment it costs a few milliseconds.
+    m_plot->setPlottingHint(QCP::phFastPolylines, true);
+
+    // Room on the right for half of the last sample's label, which would otherwise be
+    // left out as clipped.
+    m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+    const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
+    m_plot->axisRect()->setMargins(
+        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000/00/00")) / 2 + 8, 0));
+
+    QCPAxis *bottom = m_plot->xAxis;
+    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new LabelTicker(std::move(labelSource))));
+    bottom->setSubTicks(false);
+    bottom->setLabel(QStringLiteral("\nDate/Time"));
+
+    QCPAxis *left = m_plot->yAxis;
+    left->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker));
+    left->setTickLength(0, 5);
+    left->setSubTickLength(0, 3);
+    left->setLabel(QStringLiteral("Temp(Cel)"));
+
+    m_series = m_plot->addGraph(bottom, left);
+    m_series->setName(QStringLiteral("T1"));
+    m_series->setPen(QPen(Qt::red, 2));
+    m_series->setLineStyle(QCPGraph::lsLine);
+    m_series->setScatterStyle(QCPScatterStyle::ssNone);
+    m_series->setAdaptiveSampling(true);
+
+    m_replot = new QTimer(this);
+    m_replot->setSingleShot(true);
+    m_replot->setInterval(ReplotMs);
+    connect(m_replot, &QTimer::timeout, this, [this] {
+        if (m_plot->isVisible())
+            m_plot->replot();
+    });
+    connect(bottom, qOverload<const QCPRange &, const QCPRange &>(&QCPAxis::rangeChanged), this,
+            &TableChart::guardBottomAxis);
+    // As many date labels as fit side by side with a gap.
+    const int labelSpace = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) * 3 / 2;
+    connect(m_plot, &QCustomPlot::beforeReplot, this, [this, labelSpace] {
+        const int width = m_plot->axisRect()->width();
+        m_plot->xAxis->ticker()->setTickCount(std::max(2, width / std::max(1, labelSpace)));
+    });
+}
+
+void TableChart::InitGraph(const QColor &color, const QString &unitSymbol)
+{
+    m_series->data()->clear();
+    m_minX = m_minY = std::numeric_limits<double>::infinity();
+    m_maxX = m_maxY = -std::numeric_limits<double>::infinity();
+    m_plot->xAxis->setLabel(QStringLiteral("\nDate/Time"));
+    SetLeftTitle(unitSymbol);
+    m_plot->xAxis->setRange(0.0, EmptyBottomMax);
+    m_plot->yAxis->setRange(0.0, EmptyLeftMax);
+    QPen pen = m_series->pen();
+    pen.setColor(color);
+    m_series->setPen(pen);
+    scheduleReplot();
+}
+
+void TableChart::SetLeftTitle(const QString &unitSymbol)
+{
+    m_plot->yAxis->setLabel(QStringLiteral("Temp(") + unitSymbol + QLatin1Char(')'));
+}
+
+QString TableChart::LeftTitle() const
+{
+    return m_plot->yAxis->label();
+}
+
+QString TableChart::BottomTitle() const
+{
+    return m_plot->xAxis->label();
+}
+
+QColor TableChart::SeriesColor() const
+{
+    return m_series->pen().color();
+}
+
+int TableChart::PointCount() const
+{
+    return m_series->data()->size();
+}
+
+void TableChart::AddPoint(double x, double y)
+{
+    m_series->addData(x, y);
+    m_minX = std::min(m_minX, x);
+    m_maxX = std::max(m_maxX, x);
+    m_minY = std::min(m_minY, y);
+    m_maxY = std::max(m_maxY, y);
+}
+
+void TableChart::AddPoints(const QVector<double> &xs, const QVector<double> &ys)
+{
+    if (xs.isEmpty())
+        return;
+    m_series->addData(xs, ys, true);
+    for (const double x : xs) {
+        m_minX = std::min(m_minX, x);
+        m_maxX = std::max(m_maxX, x);
+    }
+    for (const double y : ys) {
+        m_minY = std::min(m_minY, y);
+        m_maxY = std::max(m_maxY, y);
+    }
+}
+
+void TableChart::AxisRange(double min, double max, double &low, double &high)
+{
+    double margin = std::fabs((max - min) * 0.1);
+    if (margin == 0.0 || std::isnan(margin))
+        margin = max * 0.1;
+    if (margin < 2.5 || std::isnan(margin))
+        margin = 2.5;
+    low = min - margin;
+    high = max + margin;
+}
+
+void TableChart::ScaleAxis()
+{
+    if (PointCount() == 0)
+        return; // no points: the empty chart keeps its ranges
+    double low = 0;
+    double high = 0;
+    AxisRange(m_minY, m_maxY, low, high);
+    m_plot->yAxis->setRange(low, high);
+    // A single sample number still needs a width to stand in.
+    const double pad = m_minX == m_maxX ? 1.0 : 0.0;
+    m_plot->xAxis->setRange(m_minX - pad, m_maxX + pad);
+    scheduleReplot();
+}
+
+void TableChart::BlockNegativeScroll(int axis, double &newMin, double &, bool &allow)
+{
+    if (axis == BottomAxis && newMin < 0)
+        allow = false;
+}
+
+void TableChart::guardBottomAxis(const QCPRange &newRange, const QCPRange &oldRange)
+{
+    // Only dragging can ask for it: the program's own ranges never start below 0.
+    if (m_guarding)
+        return;
+    double lower = newRange.lower;
+    double upper = newRange.upper;
+    bool allow = true;
+    BlockNegativeScroll(BottomAxis, lower, upper, allow);
+    if (allow || oldRange.lower < 0)
+        return;
+    m_guarding = true;
+    m_plot->xAxis->setRange(oldRange);
+    m_guarding = false;
+}
+
+QCPRange TableChart::LeftRange() const
+{
+    return m_plot->yAxis->range();
+}
+
+QCPRange TableChart::BottomRange() const
+{
+    return m_plot->xAxis->range();
+}
+
+void TableChart::scheduleReplot()
+{
+    if (!m_replot->isActive())
+        m_replot->start();
+}
+
+void TableChart::Flush()
+{
+    m_replot->stop();
+    m_plot->replot();
+}
+
+QPixmap TableChart::Picture()
+{
+    return m_plot->toPixmap();
+}
+
+bool TableChart::Print(QPrinter &printer, const QStringList &titleLines)
+{
+    // The title is the print header only: shown for the print, removed afterwards.
+    QCPLayoutGrid *layout = m_plot->plotLayout();
+    layout->insertRow(0);
+    QFont titleFont = m_plot->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    auto *title = new QCPTextElement(m_plot, titleLines.join(QLatin1Char('\n')), titleFont);
+    layout->addElement(0, 0, title);
+
+    // Drawn at screen resolution, so fonts and pens keep their sizes on paper; the output
+    // stays vector drawing.
+    const int oldResolution = printer.resolution();
+    printer.setResolution(96);
+    QCPPainter painter;
+    const bool started = painter.begin(&printer);
+    if (started) {
+        const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+        const double left = page.width() * PrintMargins[0] / 100;
+        const double top = page.height() * PrintMargins[1] / 100;
+        const double width = page.width() * (100 - PrintMargins[0] - PrintMargins[2]) / 100;
+        const double height = page.height() * (100 - PrintMargins[1] - PrintMargins[3]) / 100;
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        painter.translate(left, top);
+        m_plot->toPainter(&painter, int(width), int(height));
+        painter.end();
+    }
+    printer.setResolution(oldResolution);
+
+    layout->remove(title);
+    layout->simplify();
+    scheduleReplot();
+    return started;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The table of a table window as Qt's views see it: the window's text grid read on demand,
+// its first row as the column titles. The grid is written by the window, which then tells
+// the model what changed, so a new row costs one insertion and never a re-read.
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+class FlexGrid;
+
+class TableDataModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+  public:
+    /// Background of the titles and of the row labels.
+    static const QColor FixedColor;
+
+    TableDataModel(const FlexGrid &grid, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    /// The grid was laid out afresh: everything is read again.
+    void Reload();
+    /// Rows were appended to the grid since the model last looked.
+    void RowsAppended();
+    /// Cells of grid rows first to last changed.
+    void RowsChanged(int first, int last);
+
+    /// Model row of a grid row (the title row is the header).
+    static int ModelRow(int gridRow) { return gridRow - 1; }
+
+  private:
+    const FlexGrid &m_grid;
+    int m_rows = 0; // grid rows the views have been told of, title row excluded
+    int m_cols = 0;
+};
