@@ -216,6 +216,8 @@ class TestGraph : public QObject
     void printHeaderByKindOfData();
     void printCancelledPrintsNothing();
     void checkTableFormShowsGraphOnlyWithoutTables();
+    void checkTableFormCountsEveryOpenTable_data();
+    void checkTableFormCountsEveryOpenTable();
     void tableColourComesFromTheSeries();
 };
 
@@ -962,6 +964,35 @@ void TestGraph::checkTableFormShowsGraphOnlyWithoutTables()
     table->close();
     m_main->CheckTableForm();
     QVERIFY(frmGraphData::loaded());
+}
+
+void TestGraph::checkTableFormCountsEveryOpenTable_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("graphShown");
+    QTest::newRow("table shown") << "shown" << false;
+    QTest::newRow("table minimized") << "minimized" << false;
+    QTest::newRow("table closed") << "closed" << true;
+}
+
+void TestGraph::checkTableFormCountsEveryOpenTable()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, graphShown);
+    RawData.Model = mcVK514;
+    auto *table = new frmTableData;
+    table->msInput = QStringLiteral("T1");
+    table->Show(); // loads the graph window hidden, for its colour
+    QMdiSubWindow *frame = m_main->mdiArea()->subWindowList().value(0);
+    QVERIFY(frame);
+    if (state == QLatin1String("minimized"))
+        frame->showMinimized();
+    else if (state == QLatin1String("closed"))
+        frame->close();
+    m_main->CheckTableForm();
+    QVERIFY(frmGraphData::loaded());
+    QVERIFY2(window()->isVisibleTo(m_main.get()) == graphShown,
+             graphShown ? "the graph window did not come up" : "the graph window came up");
 }
 
 void TestGraph::tableColourComesFromTheSeries()
