@@ -165,6 +165,7 @@ class TestTables : public QObject
     void printHeader();
     void printCancelledPrintsNothing();
     void closedWindowHearsNothing();
+    void windowsGoWithTheMainWindow();
     void fileOpenedThroughTheFileMenu();
 };
 
@@ -967,6 +968,21 @@ void TestTables::closedWindowHearsNothing()
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 0);
     Record(T1Sample("21.0"), 1);
     Q_EMIT m_main->TestStop();
+}
+
+void TestTables::windowsGoWithTheMainWindow()
+{
+    // Closing the program with table windows open: each lets go of a main window that is
+    // being destroyed (the sanitizer build checks how).
+    m_main->mnMode = dmRealTime;
+    const QPointer<frmTableData> t1(OpenTable("T1"));
+    const QPointer<frmTableData> t2(OpenTable("T2"));
+    Q_EMIT m_main->TestStart();
+    Record(T1Sample("20.0"), 0);
+    m_main.reset();
+    QVERIFY(t1.isNull());
+    QVERIFY(t2.isNull());
+    QCOMPARE(frmGraphData::loaded(), nullptr);
 }
 
 void TestTables::fileOpenedThroughTheFileMenu()

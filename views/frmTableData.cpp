@@ -184,14 +184,15 @@ void frmTableData::Form_Load()
     InitGraph();
     RecordDesk = frmMdiMain::instance();
     if (RecordDesk) {
-        connect(RecordDesk, &frmMdiMain::ModelChange, this, &frmTableData::RecordDesk_ModelChange);
-        connect(RecordDesk, &frmMdiMain::DataArrive, this, &frmTableData::RecordDesk_DataArrive);
-        connect(RecordDesk, &frmMdiMain::FileDataArrive, this,
-                &frmTableData::RecordDesk_FileDataArrive);
-        connect(RecordDesk, &frmMdiMain::LogDataArrive, this,
-                &frmTableData::RecordDesk_LogDataArrive);
-        connect(RecordDesk, &frmMdiMain::TestStart, this, &frmTableData::RecordDesk_TestStart);
-        connect(RecordDesk, &frmMdiMain::TestStop, this, &frmTableData::RecordDesk_TestStop);
+        const auto link = [this](auto signal, auto handler) {
+            m_deskLinks.append(connect(RecordDesk, signal, this, handler));
+        };
+        link(&frmMdiMain::ModelChange, &frmTableData::RecordDesk_ModelChange);
+        link(&frmMdiMain::DataArrive, &frmTableData::RecordDesk_DataArrive);
+        link(&frmMdiMain::FileDataArrive, &frmTableData::RecordDesk_FileDataArrive);
+        link(&frmMdiMain::LogDataArrive, &frmTableData::RecordDesk_LogDataArrive);
+        link(&frmMdiMain::TestStart, &frmTableData::RecordDesk_TestStart);
+        link(&frmMdiMain::TestStop, &frmTableData::RecordDesk_TestStop);
     }
     SetButtons(false, false, true);
     if (RecordDesk &&
@@ -203,9 +204,11 @@ void frmTableData::Form_Load()
 
 void frmTableData::Form_Unload()
 {
-    // A closed window hears no more of the main window.
-    if (RecordDesk)
-        RecordDesk->disconnect(this);
+    // A closed window hears no more of the main window. Let go by the connections alone:
+    // the window may be going with a main window that is half destroyed already.
+    for (const QMetaObject::Connection &link : std::as_const(m_deskLinks))
+        disconnect(link);
+    m_deskLinks.clear();
     RecordDesk = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTime>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -93,6 +94,7 @@ class frmTableData : public QWidget
 
     TableRows m_rows;
     QPointer<frmMdiMain> RecordDesk;
+    QVector<QMetaObject::Connection> m_deskLinks; // the six data events
     bool m_loaded = false;
     QPointer<QMdiSubWindow> m_subWindow;
 
