@@ -153,6 +153,7 @@ class TestTables : public QObject
     void buttonStates_data();
     void buttonStates();
     void graphButtonSwapsTableAndChart();
+    void chartRedrawnWhenShownAgain();
     void intervalEntryRepairedOnStart();
     void scaleAxis_data();
     void scaleAxis();
@@ -693,6 +694,35 @@ void TestTables::graphButtonSwapsTableAndChart()
     QVERIFY(!t->Table()->isHidden());
     QVERIFY(t->Chart().widget()->isHidden());
     QVERIFY(!t->tlbMenuButton(5)->isEnabled());
+}
+
+void TestTables::chartRedrawnWhenShownAgain()
+{
+    // Points that came while the window was minimized are drawn once it is shown again,
+    // not at the next sample.
+    m_main->show();
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    Q_EMIT m_main->TestStart();
+    Click(*t, 4);
+    Record(T1Sample("20.0"), 0);
+    Record(T1Sample("30.0"), 1);
+    auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(frame);
+    const QTimer *replot = t->Chart().findChild<QTimer *>();
+    QVERIFY(replot);
+    QTRY_VERIFY(!replot->isActive());
+    frame->showMinimized();
+    Record(T1Sample("80.0"), 2);
+    Record(T1Sample("-40.0"), 3);
+    QTRY_VERIFY(!replot->isActive());
+    frame->showNormal();
+    QCustomPlot *plot = t->Chart().widget();
+    QTRY_VERIFY(plot->isVisible());
+    QCoreApplication::processEvents();
+    const QImage shown = plot->grab().toImage();
+    plot->replot();
+    QVERIFY2(plot->grab().toImage() == shown, "the chart still shows the points of before");
 }
 
 void TestTables::intervalEntryRepairedOnStart()

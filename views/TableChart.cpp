@@ -3,6 +3,7 @@
 #include "views/LabelTicker.h"
 #include "views/ValueTicker.h"
 
+#include <QEvent>
 #include <QPrinter>
 #include <QTimer>
 
@@ -65,9 +66,11 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     m_replot->setSingleShot(true);
     m_replot->setInterval(ReplotMs);
     connect(m_replot, &QTimer::timeout, this, [this] {
-        if (m_plot->isVisible())
+        m_stale = !m_plot->isVisible();
+        if (!m_stale)
             m_plot->replot();
     });
+    m_plot->installEventFilter(this);
     connect(bottom, qOverload<const QCPRange &, const QCPRange &>(&QCPAxis::rangeChanged), this,
             &TableChart::guardBottomAxis);
     // As many date labels as fit side by side with a gap.
@@ -208,7 +211,17 @@ void TableChart::scheduleReplot()
 void TableChart::Flush()
 {
     m_replot->stop();
+    m_stale = false;
     m_plot->replot();
+}
+
+bool TableChart::eventFilter(QObject *watched, QEvent *event)
+{
+    // Hidden (window minimized, table view) the chart skips its repaints; shown again it
+    // catches up at once instead of at the next sample.
+    if (watched == m_plot && event->type() == QEvent::Show && m_stale)
+        Flush();
+    return QObject::eventFilter(watched, event);
 }
 
 QPixmap TableChart::Picture()
