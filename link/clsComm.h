@@ -47,6 +47,9 @@ class clsComm : public QObject
     QString RoomTemp() const;
     /// Requests written since the last accepted reply.
     qint32 Semaphore() const { return mnSemaphore; }
+    /// A tick is under way. Its waits run the event loop, so a command can run inside one;
+    /// the poll timer does not fire again until the tick is over.
+    bool InTick() const { return mbInTick; }
 
     /// Takes the port number, the serial control and the poll timer (borrowed, not owned);
     /// leaves the timer stopped with a 500 ms period.

@@ -242,6 +242,7 @@ class frmMdiMain : public QMainWindow
     void AddKey(quint8 code);
     /// Repeats a lamp (0 transmit, 1 receive) on the virtual meter while it runs.
     void MirrorLamp(int lamp, qint16 state);
+    bool mbViewSetPending = false; // View > Virtual Meter waits for the link's tick to end
 
     // ------------------------------------------------ end of the groups
 

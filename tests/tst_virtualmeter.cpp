@@ -2,6 +2,7 @@
 #include "link/clsComm.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
+#include "platform/MSComm.h"
 #include "platform/ShellOpener.h"
 #include "platform/ShowMsg.h"
 #include "skinkey/SkinKeyFactory.h"
@@ -250,6 +251,7 @@ class TestVirtualMeter : public QObject
     void adjustKeysRepeatWhileArrowsShow();
     void stopFreezesTheDisplay();
     void closeBoxEndsTheRun();
+    void chosenWhileTheLinkWaits();
     void lampsMirrored();
     void keysNotRegistered();
     void mainWindowClosedWhileRunning();
@@ -718,6 +720,50 @@ void TestVirtualMeter::closeBoxEndsTheRun()
         QCOMPARE(frmQ520Set::vmRUN, QStringLiteral("START"));
         QVERIFY(drawn(form, QStringLiteral(" ")));
     });
+}
+
+// The command comes in while the link waits for a reply, inside its tick. The run must not
+// hold that tick up, or nothing would poll the display or send a key for as long as it runs.
+void TestVirtualMeter::chosenWhileTheLinkWaits()
+{
+    connectMeter({"--model", "3", "--display", kCalmDisplay});
+    auto *port = m_window->findChild<MSComm *>(QStringLiteral("MSComm1"));
+    QVERIFY(port);
+    bool drawnInRun = false;
+    QStringList sent;
+    bool done = false;
+    // The checks run inside the run, from its first poll, and end it.
+    connect(
+        vmTimer(), &QTimer::timeout, this,
+        [&] {
+            QTimer::singleShot(0, this, [&] {
+                QPointer<frmQ520Set> form = frmQ520Set::loadedInstance();
+                if (form) {
+                    drawnInRun = drawn(*form, QStringLiteral(" "));
+                    const int mark = int(frames().size());
+                    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("btnHold")),
+                                      Qt::LeftButton);
+                    if (QTest::qWaitFor([&] { return displayRequestsSince(mark) >= 2; }, 5000))
+                        sent = keyFrames(frames().mid(mark));
+                }
+                if (form)
+                    form->close();
+                done = true;
+            });
+        },
+        Qt::SingleShotConnection);
+    QMetaObject::Connection once;
+    once = connect(port, &MSComm::OnComm, this, [&] {
+        disconnect(once);
+        QVERIFY(link()->InTick());
+        viewSet()->trigger();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY2(drawnInRun, "the display was never drawn");
+    QCOMPARE(sent, QStringList{"EC AB F3"});
+    QTRY_COMPARE(link()->AppMode, qint32(lmConnected));
+    QTRY_VERIFY(!vmTimer()->isActive());
+    QVERIFY(!bVmActive);
 }
 
 void TestVirtualMeter::lampsMirrored()

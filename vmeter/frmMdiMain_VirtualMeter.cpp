@@ -15,6 +15,27 @@
 
 void frmMdiMain::mnuViewSet_Click()
 {
+    // Chosen while the link waits inside its tick: the run's wait would hold that tick up,
+    // and with it every poll and key, for as long as the virtual meter runs. The command
+    // runs once the tick is over, from the event loop.
+    if (CommManager && CommManager->InTick()) {
+        if (!mbViewSetPending) {
+            mbViewSetPending = true;
+            connect(
+                CommManager.get(), &clsComm::Updated, this,
+                [this] {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            mbViewSetPending = false;
+                            mnuViewSet_Click();
+                        },
+                        Qt::QueuedConnection);
+                },
+                Qt::SingleShotConnection);
+        }
+        return;
+    }
     frmQ520Set *form = frmQ520Set::instance(); // loading it starts its run
     LayoutVirtualMeter();
     if (RawData.Model < mcVK511 || RawData.Model > mcVK514) {
