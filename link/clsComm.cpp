@@ -167,6 +167,18 @@ void clsComm::ClearSemaphore()
     mnSemaphore = 0;
 }
 
+void clsComm::AfterTick(QObject *context, std::function<void()> f)
+{
+    // Updated ends every tick; the call then waits for the event loop, so it runs outside
+    // the poll timer's handler too.
+    connect(
+        this, &clsComm::Updated, context,
+        [context, f = std::move(f)] {
+            QMetaObject::invokeMethod(context, f, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+}
+
 bool clsComm::portOpen() const
 {
     return mobjComm && mobjComm->PortOpen();

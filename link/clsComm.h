@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class MSComm;
 class QTimer;
 
@@ -50,6 +52,10 @@ class clsComm : public QObject
     /// A tick is under way. Its waits run the event loop, so a command can run inside one;
     /// the poll timer does not fire again until the tick is over.
     bool InTick() const { return mbInTick; }
+    /// Runs f from the event loop once the tick under way is over. A command that waits, or
+    /// that must not find the tick's work half done, is put off this way when it comes in
+    /// during one of the tick's waits.
+    void AfterTick(QObject *context, std::function<void()> f);
 
     /// Takes the port number, the serial control and the poll timer (borrowed, not owned);
     /// leaves the timer stopped with a 500 ms period.

@@ -147,6 +147,19 @@ void frmMdiMain::mnuRunLogStart_Click()
 {
     if (!CommManager)
         return;
+    // Chosen during one of the link's waits, perhaps in the tick of a download just stopped
+    // that still reads its last record: that download's loop would take the new run's mode
+    // for its own and go on from there into the new sheet. The command runs after the tick.
+    if (CommManager->InTick()) {
+        if (!mbLogStartPending) {
+            mbLogStartPending = true;
+            CommManager->AfterTick(this, [this] {
+                mbLogStartPending = false;
+                mnuRunLogStart_Click();
+            });
+        }
+        return;
+    }
     if (!IsKnownModel(RawData.Model)) {
         ShowMsg(kNoModelMessage, vbExclamation, kRunTitle);
         return;

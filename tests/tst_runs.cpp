@@ -8,6 +8,7 @@
 #include "main/frmLogProcess.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
+#include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 
@@ -156,6 +157,7 @@ class TestRuns : public QObject
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
+    void downloadStartedAgainMidway();
 };
 
 void TestRuns::recording_data()
@@ -465,6 +467,42 @@ void TestRuns::stopDownloadMidway()
     QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(%1/300)").arg(rowsReloaded));
     QVERIFY(enabled(w, "mnuRunLogStart") && !enabled(w, "mnuRunLogStop"));
     QVERIFY(!frmLogProcess::Loaded());
+    QCOMPARE(rig.link()->AppMode, int(lmConnected));
+}
+
+// Stop Download and at once Start Download, both while the link still reads a record of the
+// first download: the second download reads the whole log from its first record into its
+// own sheet, not the rest of the first one.
+void TestRuns::downloadStartedAgainMidway()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--log-count", "40", "--pace"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    // The records of the stopped download are let go.
+    SetMsgHandler([](const QString &, int, const QString &) { return vbNo; });
+    ViewEvents events;
+    events.watch(w);
+    connect(rig.link(), &clsComm::LogInfoUpdated, this, [&](int idx, const QByteArray &, bool end) {
+        if (idx == 10 && !end && events.seen.count(QStringLiteral("TestStart")) == 1)
+            QTimer::singleShot(0, this, [&] {
+                QVERIFY(rig.link()->InTick());
+                QVERIFY(rig.run("mnuRunLogStop"));
+                QVERIFY(rig.run("mnuRunLogStart"));
+            });
+    });
+
+    QVERIFY(rig.run("mnuRunLogStart"));
+    const QStringList twoRuns = {"TestStart", "LogDataArrive -1", "TestStop",
+                                 "TestStart", "LogDataArrive -1", "TestStop"};
+    QTRY_COMPARE_WITH_TIMEOUT(events.seen, twoRuns, 20000);
+    QVERIFY(!w.mbRun);
+    QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+    QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(40/40)"));
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
 }
 

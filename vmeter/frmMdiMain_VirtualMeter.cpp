@@ -21,18 +21,10 @@ void frmMdiMain::mnuViewSet_Click()
     if (CommManager && CommManager->InTick()) {
         if (!mbViewSetPending) {
             mbViewSetPending = true;
-            connect(
-                CommManager.get(), &clsComm::Updated, this,
-                [this] {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this] {
-                            mbViewSetPending = false;
-                            mnuViewSet_Click();
-                        },
-                        Qt::QueuedConnection);
-                },
-                Qt::SingleShotConnection);
+            CommManager->AfterTick(this, [this] {
+                mbViewSetPending = false;
+                mnuViewSet_Click();
+            });
         }
         return;
     }
