@@ -52,6 +52,10 @@ class clsComm : public QObject
     /// A tick is under way. Its waits run the event loop, so a command can run inside one;
     /// the poll timer does not fire again until the tick is over.
     bool InTick() const { return mbInTick; }
+    /// A tick has lasted longer than any of its steps can: a command inside one of its waits
+    /// holds it up, and the link reads nothing meanwhile. (A download's one tick is long by
+    /// design.)
+    bool TickHeldUp() const;
     /// Runs f from the event loop once the tick under way is over. A command that waits, or
     /// that must not find the tick's work half done, is put off this way when it comes in
     /// during one of the tick's waits.
@@ -124,4 +128,5 @@ class clsComm : public QObject
 
     QMetaObject::Connection mTimerConnection;
     bool mbInTick = false;
+    quint32 mnTickStart = 0; // tick count at the start of the tick under way
 };

@@ -97,7 +97,13 @@ bool frmMdiMain::CheckSettings()
 void frmMdiMain::GrpTimer_Timer()
 {
     // No sample while the meter is lost, nor until it has sent readings again.
-    if (!CommManager || CommManager->AppMode != lmRealTime || !mbLiveFresh)
+    if (!CommManager || CommManager->AppMode != lmRealTime)
+        return;
+    // The link is held up inside one of its waits (by a message opened there, say): what it
+    // holds grows old, and stays so until it has read the meter again.
+    if (CommManager->TickHeldUp())
+        mbLiveFresh = false;
+    if (!mbLiveFresh)
         return;
     RawData.DateTime = NowStamp();
     RawData.T1 = CommManager->T1();

@@ -8,6 +8,7 @@
 #include "main/frmLogProcess.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
+#include "platform/MSComm.h"
 #include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
@@ -154,6 +155,7 @@ class TestRuns : public QObject
     void startRefused();
     void meterLostDuringRecording_data();
     void meterLostDuringRecording();
+    void recordingWhileTheLinkIsHeldUp();
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
@@ -354,6 +356,46 @@ void TestRuns::meterLostDuringRecording()
                                                    QStringLiteral("yyyy/MM/dd hh:mm:ss"));
         QVERIFY2(lastBefore.secsTo(at) >= 3, qPrintable(cells.join(QLatin1Char(','))));
     }
+}
+
+// A command run inside one of the link's waits holds the link up for as long as it lasts
+// (here a message the user reads for a few seconds). The recording takes no row with the
+// readings held from before: none while the link is held up, and afterwards only rows with
+// what the meter sends now.
+void TestRuns::recordingWhileTheLinkIsHeldUp()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    QVERIFY(rig.run("mnuRunStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
+
+    auto *port = w.findChild<MSComm *>(QStringLiteral("MSComm1"));
+    QVERIFY(port);
+    QVERIFY(device.sim().command(QStringLiteral("set t1 900")));
+    int rowsAtHold = -1;
+    int rowsAfterHold = -1;
+    QMetaObject::Connection once;
+    once = connect(port, &MSComm::OnComm, this, [&] {
+        disconnect(once);
+        QVERIFY(rig.link()->InTick());
+        rowsAtHold = w.grdFile.Rows();
+        QEventLoop reading;
+        QTimer::singleShot(3500, &reading, &QEventLoop::quit);
+        reading.exec();
+        rowsAfterHold = w.grdFile.Rows();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(rowsAfterHold >= 0, kLinkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= rowsAfterHold + 2, kLinkMs);
+    QVERIFY(rig.run("mnuRunStop"));
+    // At most the sample due in the first second, when the readings were still recent.
+    QVERIFY2(rowsAfterHold - rowsAtHold <= 1,
+             qPrintable(QStringLiteral("%1 rows while held up").arg(rowsAfterHold - rowsAtHold)));
+    for (int row = rowsAfterHold; row < w.grdFile.Rows(); ++row)
+        QCOMPARE(rowCells(w, row)[4], QStringLiteral("90.0"));
 }
 
 void TestRuns::downloads_data()
