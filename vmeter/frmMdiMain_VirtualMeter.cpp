@@ -23,7 +23,8 @@ void frmMdiMain::mnuViewSet_Click()
             mbViewSetPending = true;
             CommManager->AfterTick(this, [this] {
                 mbViewSetPending = false;
-                mnuViewSet_Click();
+                if (CommManager) // not unloaded meanwhile
+                    mnuViewSet_Click();
             });
         }
         return;
