@@ -161,7 +161,8 @@ void frmMdiMain::mnuRunLogStart_Click()
             mbLogStartPending = true;
             CommManager->AfterTick(this, [this] {
                 mbLogStartPending = false;
-                mnuRunLogStart_Click();
+                if (mnuRunLogStart->isEnabled()) // no other run began meanwhile
+                    mnuRunLogStart_Click();
             });
         }
         return;

@@ -8,6 +8,7 @@
 #include "vmeter/VmActiveFlag.h"
 #include "vmeter/frmQ520Set.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -23,7 +24,8 @@ void frmMdiMain::mnuViewSet_Click()
             mbViewSetPending = true;
             CommManager->AfterTick(this, [this] {
                 mbViewSetPending = false;
-                if (CommManager) // not unloaded meanwhile
+                // Unless the window unloaded or a run began meanwhile.
+                if (CommManager && mnuViewSet->isEnabled())
                     mnuViewSet_Click();
             });
         }
