@@ -422,6 +422,10 @@ void TestTables::rebuildReportsProgressUnderTheCaption()
 
     frmTableData *t1 = OpenTable("T1");
     Q_EMIT m_main->FileDataArrive(0);
+    // The graph window (loaded for the tables' colours) closes the progress window after
+    // its own rebuild, so the table's report may be in a window loaded anew.
+    QVERIFY(frmLogProcess::Loaded());
+    status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Repair of the T1 table."));
     QCOMPARE(t1->Grid().TextMatrix(5, 4), QStringLiteral("21.0"));
 }

@@ -1,0 +1,287 @@
+// frmGraphData: the series per model, the live path, the rebuild from the data store and
+// the left-axis fit.
+#include "views/frmGraphData.h"
+
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "main/frmLogProcess.h"
+#include "main/frmMdiMain.h"
+#include "main/modDataStore.h"
+#include "views/FastLineSeries.h"
+#include "views/GraphChart.h"
+#include "views/GraphCursorTool.h"
+#include "views/modGraph.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+
+namespace
+{
+
+struct DesignSeries {
+    const char *title;
+    QColor color;
+};
+
+// The seven lines of the design, in index order.
+const DesignSeries kDesignSeries[7] = {
+    {"T1", QColor(255, 0, 0)},      {"T2", QColor(0, 128, 0)},
+    {"T3", QColor(253, 169, 66)},   {"T4", QColor(0, 0, 255)},
+    {"T1-T2", QColor(128, 64, 64)}, {"T1-T3", QColor(128, 128, 128)},
+    {"T3-T4", QColor(255, 0, 255)},
+};
+
+const QString kRebuildStatus = QStringLiteral("The graph of repair.");
+
+struct Channel {
+    QString title;
+    QString value;
+};
+
+/// The channels of one sample for a model, in drawing order.
+QVector<Channel> SampleChannels(qint16 model, const MeterData &sample)
+{
+    switch (model) {
+    case mcVK511:
+        return {{QStringLiteral("T1"), sample.T1}};
+    case mcVK512:
+        return {{QStringLiteral("T1"), sample.T1},
+                {QStringLiteral("T2"), sample.T2},
+                {QStringLiteral("T1-T2"), DiffTemp(sample.T1, sample.T2)}};
+    case mcVK514:
+        return {{QStringLiteral("T1"), sample.T1},
+                {QStringLiteral("T2"), sample.T2},
+                {QStringLiteral("T3"), sample.T3},
+                {QStringLiteral("T4"), sample.T4},
+                {QStringLiteral("T1-T2"), DiffTemp(sample.T1, sample.T2)},
+                {QStringLiteral("T3-T4"), DiffTemp(sample.T3, sample.T4)}};
+    default:
+        return {};
+    }
+}
+
+/// Counts a routine that lets the message loop run, so an unload from inside waits; the
+/// count belongs to the window and is left alone once the window is gone.
+class YieldScope
+{
+  public:
+    YieldScope(QObject *owner, int &depth) : m_owner(owner), m_depth(depth) { ++m_depth; }
+    ~YieldScope()
+    {
+        if (m_owner)
+            --m_depth;
+    }
+    YieldScope(const YieldScope &) = delete;
+    YieldScope &operator=(const YieldScope &) = delete;
+
+  private:
+    QPointer<QObject> m_owner;
+    int &m_depth;
+};
+
+} // namespace
+
+void frmGraphData::AddDesignSeries()
+{
+    for (const DesignSeries &design : kDesignSeries)
+        grpData->AddSeries(QLatin1String(design.title), design.color);
+}
+
+void frmGraphData::RemoveSeriesForModel(qint16 model)
+{
+    const auto removeAt = [this](int count, int index) {
+        if (grpData->graphCount() == count)
+            grpData->removeGraph(index);
+    };
+    switch (model) {
+    case mcVK511:
+        while (grpData->graphCount() > 1)
+            grpData->removeGraph(grpData->graphCount() - 1);
+        break;
+    case mcVK512:
+        removeAt(7, 6);
+        removeAt(6, 5);
+        removeAt(5, 3);
+        removeAt(4, 2);
+        break;
+    case mcVK514:
+        removeAt(7, 5);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmGraphData::FillLegendList()
+{
+    lstLegend->clear();
+    for (int i = 0; i < grpData->graphCount(); ++i) {
+        const QCPGraph *series = grpData->graph(i);
+        auto *item = new QListWidgetItem(series->name(), lstLegend);
+        item->setForeground(series->pen().color());
+        item->setSizeHint(QSize(0, 24));
+    }
+}
+
+int frmGraphData::SeriesIndexOf(const QString &title) const
+{
+    for (int i = 0; i < grpData->graphCount(); ++i) {
+        if (grpData->graph(i)->name() == title)
+            return i;
+    }
+    return -1;
+}
+
+void frmGraphData::ResetGraph()
+{
+    // Every reset starts from the seven design lines, so a model with more channels than
+    // the one before gets all its lines back.
+    grpData->clearGraphs();
+    AddDesignSeries();
+    RemoveSeriesForModel(CurrentModel());
+    FillLegendList();
+    if (grpData->Cursor()->Active() && grpData->Cursor()->Snap())
+        FollowCursorSeries();
+
+    // The empty first line puts the title below the two-line point labels.
+    grpData->xAxis->setLabel(QStringLiteral("\nDate/Time"));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + UnitSymbol() + QLatin1Char(')'));
+    grpData->SetAxisRange(GraphChart::AxisBottom, 0, 50);
+    grpData->SetAxisRange(GraphChart::AxisLeft, 0, 20);
+    ShowIntervalReadout();
+}
+
+void frmGraphData::ShowIntervalReadout()
+{
+    const bool realTime = IsData();
+    if (realTime)
+        lblInterval->setText(gInterval);
+    else if (IsFileOpen()) // an opened file names its own interval, for the print header
+        lblInterval->setText(RecordDesk->grdFile.TextMatrix(SheetIntervalRow, SheetDateCol));
+    Label1[2]->setVisible(realTime);
+    lblInterval->setVisible(realTime);
+    PlacePanels();
+}
+
+void frmGraphData::AutoScaleGraph()
+{
+    grpData->SetAutomatic(GraphChart::AxisLeft, true);
+    grpData->SetAutomatic(GraphChart::AxisBottom, true);
+    double min = 0;
+    double max = 0;
+    grpData->ValueExtremes(min, max); // an empty chart fits 0 … 0
+    const AxisSpan span = FitLeftAxis(min, max);
+    grpData->SetAxisRange(GraphChart::AxisLeft, span.Min, span.Max);
+}
+
+void frmGraphData::InitToolbar()
+{
+    Button(3)->setChecked(true);
+    Button(4)->setChecked(true);
+}
+
+void frmGraphData::SetCopyEnabled(qint16 n)
+{
+    if (n == 0 || n == 1)
+        Button(11)->setEnabled(n == 0);
+}
+
+bool frmGraphData::AddRealTimePoint(qint32)
+{
+    YieldScope scope(this, m_yielding);
+    // The sample as it is now: a sample taken while this one is drawn must not mix into it.
+    const MeterData sample = ConvData;
+    if (msPointTimes.isEmpty())
+        msPointTimes.append(QString());
+    const int n = int(msPointTimes.size()) - 1;
+    msPointTimes[n] = sample.DateTime;
+    msPointTimes.append(QString());
+    const qint32 x = n + 1;
+    for (const Channel &channel : SampleChannels(CurrentModel(), sample)) {
+        if (!AddGraphPointYield(qint16(SeriesIndexOf(channel.title)), x, channel.value,
+                                sample.DateTime))
+            return false;
+    }
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + UnitSymbol() + QLatin1Char(')'));
+    return true;
+}
+
+bool frmGraphData::AddGraphPointYield(qint16 series, qint32 x, const QString &value,
+                                      const QString &time)
+{
+    const QPointer<frmGraphData> self(this);
+    QCoreApplication::processEvents();
+    if (!self || loaded() != this)
+        return false; // unloaded meanwhile
+    AddGraphPoint(series, x, value, time);
+    return true;
+}
+
+void frmGraphData::AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time)
+{
+    if (PlotPoint(grpData->Series(series), x, value, time))
+        grpData->PointsAdded();
+}
+
+bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, QStringView value,
+                             const QString &time)
+{
+    if (!series)
+        return false;
+    double y = 0;
+    if (ReadPlotValue(value, y)) {
+        series->AddPoint(x, y, time);
+        return true;
+    }
+    // Over-range marks sit at the limits without a label; anything else leaves a gap.
+    const QString *limit = value == MarkOfl      ? &sRangeHigh
+                           : value == MarkNegOfl ? &sRangeLow
+                                                 : nullptr;
+    if (!limit || !ReadPlotValue(*limit, y))
+        return false;
+    series->AddPoint(x, y, QString());
+    return true;
+}
+
+void frmGraphData::LoadGraphFromGrid()
+{
+    if (!RecordDesk)
+        return;
+    const FlexGrid &grid = RecordDesk->grdFile;
+    const int n = std::max(0, grid.Rows() - SheetFirstDataRow);
+    msPointTimes = QStringList();
+    msPointTimes.reserve(n);
+    setCursor(Qt::WaitCursor);
+
+    struct Column {
+        int column;
+        FastLineSeries *series;
+    };
+    QVector<Column> columns;
+    const QStringList channels = SheetChannelNames(RawData.Model);
+    for (int i = 0; i < channels.size(); ++i) {
+        FastLineSeries *series = grpData->Series(SeriesIndexOf(channels[i]));
+        if (series)
+            series->Reserve(n);
+        columns.append({SheetFirstChannelCol + i, series});
+    }
+    frmLogProcess &progress = frmLogProcess::Instance();
+    for (int k = 0; k < n; ++k) {
+        const int row = SheetFirstDataRow + k;
+        progress.StartProgress(k, n, kRebuildStatus);
+        // Cells are read in place; only the time text is made, once, and shared by the
+        // row's points.
+        const QStringView date = grid.cellView(row, SheetDateCol);
+        const QStringView clock = grid.cellView(row, SheetTimeCol);
+        QString time;
+        time.reserve(date.size() + 1 + clock.size());
+        time.append(date).append(QLatin1Char(' ')).append(clock);
+        msPointTimes.append(time);
+        for (const Column &c : columns)
+            PlotPoint(c.series, k + 1, grid.cellView(row, c.column), time);
+    }
+    unsetCursor();
+    grpData->PointsAdded();
+}
