@@ -156,6 +156,7 @@ class TestRuns : public QObject
     void meterLostDuringRecording_data();
     void meterLostDuringRecording();
     void recordingWhileTheLinkIsHeldUp();
+    void stopWithinStartsPause();
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
@@ -396,6 +397,31 @@ void TestRuns::recordingWhileTheLinkIsHeldUp()
              qPrintable(QStringLiteral("%1 rows while held up").arg(rowsAfterHold - rowsAtHold)));
     for (int row = rowsAfterHold; row < w.grdFile.Rows(); ++row)
         QCOMPARE(rowCells(w, row)[4], QStringLiteral("90.0"));
+}
+
+// Start pauses a second with the hourglass while the program goes on; a Stop in that second
+// ends the recording, and Start does not set its recording timer going after it.
+void TestRuns::stopWithinStartsPause()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--model", "2"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    ViewEvents events;
+    events.watch(w);
+    bool stopped = false;
+    QTimer::singleShot(300, this, [&] { stopped = rig.run("mnuRunStop"); });
+    QVERIFY(rig.run("mnuRunStart"));
+    QVERIFY(stopped);
+    QVERIFY(!w.mbRun);
+    QVERIFY(!w.findChild<QTimer *>(QStringLiteral("GrpTimer"))->isActive());
+    QCOMPARE(rig.link()->AppMode, int(lmConnected));
+    QSignalSpy linkTicks(rig.link(), &clsComm::Updated);
+    QTRY_VERIFY_WITH_TIMEOUT(linkTicks.count() >= 4, kLinkMs); // time for rows that must not come
+    QCOMPARE(w.grdFile.Rows(), SheetFirstDataRow);
+    QCOMPARE(events.seen, (QStringList{"TestStart", "TestStop"}));
 }
 
 void TestRuns::downloads_data()
