@@ -211,6 +211,7 @@ class TestGraph : public QObject
     void nearTwoLinesTheLowerIndexWins();
     void closeHidesAndShowBringsBack();
     void resizeKeepsTheLegendBesideTheChart();
+    void dateLabelsKeepApartAfterAResize();
     void copyIsOffDuringARunAndCopiesThePicture();
     void printHeaderByKindOfData_data();
     void printHeaderByKindOfData();
@@ -852,6 +853,31 @@ void TestGraph::resizeKeepsTheLegendBesideTheChart()
     const int last = chart()->width();
     sub->resize(60, 300); // narrower than the legend and the gap
     QCOMPARE(chart()->width(), last);
+}
+
+void TestGraph::dateLabelsKeepApartAfterAResize()
+{
+    record(mcVK511, QList<double>(40, 20.0));
+    QWidget *sub = window()->parentWidget();
+    sub->resize(1000, 400);
+    chart()->replot();
+    // Made narrow with the run stopped: no sample comes to redraw the axis.
+    sub->resize(330, 400);
+    const auto labelsApart = [this] {
+        const QVector<double> ticks = chart()->xAxis->tickVector();
+        const int width = QFontMetrics(chart()->xAxis->tickLabelFont())
+                              .horizontalAdvance(QStringLiteral("0000/00/00"));
+        for (int i = 1; i < ticks.size(); ++i) {
+            if (chart()->xAxis->coordToPixel(ticks[i]) - chart()->xAxis->coordToPixel(ticks[i - 1]) <
+                width)
+                return false;
+        }
+        return true;
+    };
+    // Once the chart has been laid out at its new width, the labels drawn there must fit.
+    QTRY_VERIFY(chart()->axisRect()->width() < 330);
+    QCoreApplication::processEvents();
+    QVERIFY2(labelsApart(), "the date and time labels overlap");
 }
 
 void TestGraph::copyIsOffDuringARunAndCopiesThePicture()

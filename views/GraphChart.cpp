@@ -221,6 +221,17 @@ void GraphChart::showEvent(QShowEvent *event)
         FlushReplot();
 }
 
+void GraphChart::updateLayout()
+{
+    // The date labels are spaced by the plot area's width, but the ticks are laid out before
+    // the plot area takes its new size: after a resize, lay out once more so the labels are
+    // spaced for the width they are drawn in.
+    const int before = axisRect()->width();
+    QCustomPlot::updateLayout();
+    if (axisRect()->width() != before)
+        QCustomPlot::updateLayout();
+}
+
 // ---------------------------------------------------------------- mouse tools
 
 void GraphChart::mousePressEvent(QMouseEvent *event)
