@@ -131,6 +131,18 @@ class TestTables : public QObject
         Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
     }
     void Click(frmTableData &t, int button) { t.tlbMenuButton(button)->trigger(); }
+    /// The "T1" window in chart view, appending a recording of these T1 values.
+    frmTableData *ChartOfRecording(const QStringList &values)
+    {
+        m_main->show();
+        m_main->mnMode = dmRealTime;
+        frmTableData *t = OpenTable("T1");
+        Q_EMIT m_main->TestStart();
+        Click(*t, 4);
+        for (int i = 0; i < values.size(); ++i)
+            Record(T1Sample(values[i]), i);
+        return t;
+    }
     void RunSteps(frmTableData *&t, const QStringList &steps);
 
   private slots:
@@ -154,6 +166,7 @@ class TestTables : public QObject
     void buttonStates();
     void graphButtonSwapsTableAndChart();
     void chartRedrawnWhenShownAgain();
+    void chartDateLabelsKeepApartAfterAResize();
     void intervalEntryRepairedOnStart();
     void scaleAxis_data();
     void scaleAxis();
@@ -700,13 +713,7 @@ void TestTables::chartRedrawnWhenShownAgain()
 {
     // Points that came while the window was minimized are drawn once it is shown again,
     // not at the next sample.
-    m_main->show();
-    m_main->mnMode = dmRealTime;
-    frmTableData *t = OpenTable("T1");
-    Q_EMIT m_main->TestStart();
-    Click(*t, 4);
-    Record(T1Sample("20.0"), 0);
-    Record(T1Sample("30.0"), 1);
+    frmTableData *t = ChartOfRecording({"20.0", "30.0"});
     auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
     QVERIFY(frame);
     const QTimer *replot = t->Chart().findChild<QTimer *>();
@@ -723,6 +730,28 @@ void TestTables::chartRedrawnWhenShownAgain()
     const QImage shown = plot->grab().toImage();
     plot->replot();
     QVERIFY2(plot->grab().toImage() == shown, "the chart still shows the points of before");
+}
+
+void TestTables::chartDateLabelsKeepApartAfterAResize()
+{
+    // Made narrow after the last sample: nothing but the resize redraws the axis.
+    frmTableData *t = ChartOfRecording(QStringList(40, QStringLiteral("20.0")));
+    auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(frame);
+    frame->resize(1000, 400);
+    QCustomPlot *plot = t->Chart().widget();
+    plot->replot();
+    frame->resize(330, 400);
+    QTRY_VERIFY(plot->axisRect()->width() < 300);
+    QCoreApplication::processEvents();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const int labelWidth = QFontMetrics(plot->xAxis->tickLabelFont())
+                               .horizontalAdvance(QStringLiteral("0000/00/00"));
+    for (int i = 1; i < ticks.size(); ++i) {
+        const double apart =
+            plot->xAxis->coordToPixel(ticks[i]) - plot->xAxis->coordToPixel(ticks[i - 1]);
+        QVERIFY2(apart >= labelWidth, "the date and time labels overlap");
+    }
 }
 
 void TestTables::intervalEntryRepairedOnStart()

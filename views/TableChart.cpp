@@ -1,6 +1,7 @@
 #include "views/TableChart.h"
 
-#include "views/LabelTicker.h"
+#include "views/SamplePlot.h"
+#include "views/SampleTicker.h"
 #include "views/ValueTicker.h"
 
 #include <QEvent>
@@ -26,7 +27,7 @@ constexpr double PrintMargins[4] = {5, 15, 10, 10};
 TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSource)
     : QObject(parent)
 {
-    m_plot = new QCustomPlot(parent);
+    m_plot = new SamplePlot(parent);
     m_plot->setObjectName(QStringLiteral("grpData"));
     m_plot->setBackground(m_plot->palette().button());
     m_plot->axisRect()->setBackground(Qt::white);
@@ -45,7 +46,7 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
         QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000/00/00")) / 2 + 8, 0));
 
     QCPAxis *bottom = m_plot->xAxis;
-    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new LabelTicker(std::move(labelSource))));
+    bottom->setTicker(QSharedPointer<SampleTicker>::create(bottom, std::move(labelSource)));
     bottom->setSubTicks(false);
     bottom->setLabel(QStringLiteral("\nDate/Time"));
 
@@ -73,12 +74,6 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     m_plot->installEventFilter(this);
     connect(bottom, qOverload<const QCPRange &, const QCPRange &>(&QCPAxis::rangeChanged), this,
             &TableChart::guardBottomAxis);
-    // As many date labels as fit side by side with a gap.
-    const int labelSpace = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) * 3 / 2;
-    connect(m_plot, &QCustomPlot::beforeReplot, this, [this, labelSpace] {
-        const int width = m_plot->axisRect()->width();
-        m_plot->xAxis->ticker()->setTickCount(std::max(2, width / std::max(1, labelSpace)));
-    });
 }
 
 void TableChart::InitGraph(const QColor &color, const QString &unitSymbol)
