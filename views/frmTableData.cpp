@@ -183,17 +183,8 @@ void frmTableData::Form_Load()
     InitGrid();
     InitGraph();
     RecordDesk = frmMdiMain::instance();
-    if (RecordDesk) {
-        const auto link = [this](auto signal, auto handler) {
-            m_deskLinks.append(connect(RecordDesk, signal, this, handler));
-        };
-        link(&frmMdiMain::ModelChange, &frmTableData::RecordDesk_ModelChange);
-        link(&frmMdiMain::DataArrive, &frmTableData::RecordDesk_DataArrive);
-        link(&frmMdiMain::FileDataArrive, &frmTableData::RecordDesk_FileDataArrive);
-        link(&frmMdiMain::LogDataArrive, &frmTableData::RecordDesk_LogDataArrive);
-        link(&frmMdiMain::TestStart, &frmTableData::RecordDesk_TestStart);
-        link(&frmMdiMain::TestStop, &frmTableData::RecordDesk_TestStop);
-    }
+    if (RecordDesk)
+        m_deskLinks.Link(RecordDesk.data(), this);
     SetButtons(false, false, true);
     if (RecordDesk &&
         (RecordDesk->IsData() || RecordDesk->IsLogData() || RecordDesk->IsFileOpen())) {
@@ -206,9 +197,7 @@ void frmTableData::Form_Unload()
 {
     // A closed window hears no more of the main window. Let go by the connections alone:
     // the window may be going with a main window that is half destroyed already.
-    for (const QMetaObject::Connection &link : std::as_const(m_deskLinks))
-        disconnect(link);
-    m_deskLinks.clear();
+    m_deskLinks.Release();
     RecordDesk = nullptr;
 }
 

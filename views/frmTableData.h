@@ -2,6 +2,7 @@
 // A table window: one channel's samples as rows with average, maximum and minimum rows,
 // and the channel's trend chart. Any number of them; the main window opens one per channel.
 
+#include "views/DeskLinks.h"
 #include "views/TableRows.h"
 
 #include <QPointer>
@@ -55,6 +56,7 @@ class frmTableData : public QWidget
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    friend class DeskLinks;
     void BuildControls();
     void BuildToolbar();
 
@@ -94,7 +96,7 @@ class frmTableData : public QWidget
 
     TableRows m_rows;
     QPointer<frmMdiMain> RecordDesk;
-    QVector<QMetaObject::Connection> m_deskLinks; // the six data events
+    DeskLinks m_deskLinks; // the six data events
     bool m_loaded = false;
     QPointer<QMdiSubWindow> m_subWindow;
 
