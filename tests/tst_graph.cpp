@@ -835,7 +835,8 @@ void TestGraph::closeHidesAndShowBringsBack()
     QCOMPARE(frmGraphData::loaded(), before);
     QVERIFY(sub->isVisible());
     QCOMPARE(sub->windowType(), Qt::SubWindow);
-    QCOMPARE(m_main->mdiArea()->subWindowList(), QList<QMdiSubWindow *>{qobject_cast<QMdiSubWindow *>(sub)});
+    QCOMPARE(m_main->mdiArea()->subWindowList(),
+             QList<QMdiSubWindow *>{qobject_cast<QMdiSubWindow *>(sub)});
     QCOMPARE(titles().size(), 6);
     QCOMPARE(series("T1")->Count(), 4);
     QCOMPARE(series("T1")->YValue(3), 13.0);
@@ -868,7 +869,8 @@ void TestGraph::dateLabelsKeepApartAfterAResize()
         const int width = QFontMetrics(chart()->xAxis->tickLabelFont())
                               .horizontalAdvance(QStringLiteral("0000/00/00"));
         for (int i = 1; i < ticks.size(); ++i) {
-            if (chart()->xAxis->coordToPixel(ticks[i]) - chart()->xAxis->coordToPixel(ticks[i - 1]) <
+            if (chart()->xAxis->coordToPixel(ticks[i]) -
+                    chart()->xAxis->coordToPixel(ticks[i - 1]) <
                 width)
                 return false;
         }

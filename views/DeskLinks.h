@@ -18,16 +18,15 @@ class DeskLinks
 
     /// Connects desk's events to form's RecordDesk_ handlers; Form makes DeskLinks a
     /// friend when its handlers are private.
-    template <class Desk, class Form>
-    void Link(Desk *desk, Form *form)
+    template <class Desk, class Form> void Link(Desk *desk, Form *form)
     {
         Release();
         Add(QObject::connect(desk, &Desk::ModelChange, form, &Form::RecordDesk_ModelChange,
                              Qt::DirectConnection));
         Add(QObject::connect(desk, &Desk::DataArrive, form, &Form::RecordDesk_DataArrive,
                              Qt::DirectConnection));
-        Add(QObject::connect(desk, &Desk::FileDataArrive, form,
-                             &Form::RecordDesk_FileDataArrive, Qt::DirectConnection));
+        Add(QObject::connect(desk, &Desk::FileDataArrive, form, &Form::RecordDesk_FileDataArrive,
+                             Qt::DirectConnection));
         Add(QObject::connect(desk, &Desk::LogDataArrive, form, &Form::RecordDesk_LogDataArrive,
                              Qt::DirectConnection));
         Add(QObject::connect(desk, &Desk::TestStart, form, &Form::RecordDesk_TestStart,

@@ -67,8 +67,8 @@ GraphChart::GraphChart(QWidget *parent) : SamplePlot(parent)
         axis->setTickLength(0, 5);
         axis->setSubTickLength(0, 3);
     }
-    xAxis->setTicker(QSharedPointer<SampleTicker>::create(
-        xAxis, [this](qint64 x) { return PointLabel(x); }));
+    xAxis->setTicker(
+        QSharedPointer<SampleTicker>::create(xAxis, [this](qint64 x) { return PointLabel(x); }));
     xAxis->setSubTicks(false);
     yAxis->setTicker(QSharedPointer<ValueTicker>::create());
 
