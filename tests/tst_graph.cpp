@@ -212,6 +212,7 @@ class TestGraph : public QObject
     void closeHidesAndShowBringsBack();
     void resizeKeepsTheLegendBesideTheChart();
     void dateLabelsKeepApartAfterAResize();
+    void newestSampleKeepsItsDateLabel();
     void copyIsOffDuringARunAndCopiesThePicture();
     void printHeaderByKindOfData_data();
     void printHeaderByKindOfData();
@@ -880,6 +881,19 @@ void TestGraph::dateLabelsKeepApartAfterAResize()
     QTRY_VERIFY(chart()->axisRect()->width() < 330);
     QCoreApplication::processEvents();
     QVERIFY2(labelsApart(), "the date and time labels overlap");
+}
+
+void TestGraph::newestSampleKeepsItsDateLabel()
+{
+    // The bottom axis ends at the newest sample: its label, centred under the chart's right
+    // edge, must fit inside the chart, or the chart leaves it out.
+    record(mcVK511, {20.0, 21.0});
+    QCOMPARE(chart()->xAxis->tickVector().last(), 2.0);
+    const int halfLabel = QFontMetrics(chart()->xAxis->tickLabelFont())
+                              .horizontalAdvance(QStringLiteral("0000/00/00")) /
+                          2;
+    QVERIFY2(chart()->xAxis->coordToPixel(2.0) + halfLabel <= chart()->width(),
+             "the newest sample's date and time are left out under the chart");
 }
 
 void TestGraph::copyIsOffDuringARunAndCopiesThePicture()

@@ -38,13 +38,6 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     // with spikes in them; drawn segment by segment it costs a few milliseconds.
     m_plot->setPlottingHint(QCP::phFastPolylines, true);
 
-    // Room on the right for half of the last sample's label, which would otherwise be
-    // left out as clipped.
-    m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
-    const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
-    m_plot->axisRect()->setMargins(
-        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000/00/00")) / 2 + 8, 0));
-
     QCPAxis *bottom = m_plot->xAxis;
     bottom->setTicker(QSharedPointer<SampleTicker>::create(bottom, std::move(labelSource)));
     bottom->setSubTicks(false);
