@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_download [records]     (default 1000)
 //   goals: time at most 1.10 x wire time, CPU below 10 %
 
+#include "bench/BenchSupport.h"
 #include "link/clsComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
@@ -20,7 +21,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace
 {
@@ -28,13 +28,7 @@ namespace
 constexpr double kByteSeconds = 10.0 / 9600.0;
 constexpr int kPort = 3;
 
-double cpuSeconds()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
+using BenchSupport::cpuSeconds;
 
 QString tenths(int raw)
 {

@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_recording [seconds]    (default 60; goal: 60 rows
 //   plus or minus one, CPU below 2 %)
 
+#include "bench/BenchSupport.h"
 #include "link/clsComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
@@ -17,20 +18,13 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace
 {
 
 constexpr int kPort = 3;
 
-double cpuSeconds()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
+using BenchSupport::cpuSeconds;
 
 } // namespace
 
