@@ -12,17 +12,14 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/SwappableMeter.h"
 
 #include <QAction>
 #include <QDateTime>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-
-#include <memory>
 
 namespace
 {
@@ -36,36 +33,6 @@ QByteArray settings(const QByteArray &unit, const QByteArray &interval)
 {
     return "[COMM]\r\nPort=0\r\n[OPTION]\r\nUnit=" + unit + "\r\nInterval=" + interval + "\r\n";
 }
-
-// A meter that can be unplugged and plugged in again at the same port number.
-class SwappableMeter
-{
-  public:
-    SwappableMeter() : m_link(m_dir.filePath(QStringLiteral("ttyMeter"))) {}
-    bool plugIn(const QStringList &args)
-    {
-        m_sim = std::make_unique<MeterSimulator>(args);
-        if (!m_sim->start(kPort))
-            return false;
-        QFile::remove(m_link);
-        if (!QFile::link(m_sim->devicePath(), m_link))
-            return false;
-        qputenv("VK510_PORTS", QStringLiteral("%1=%2").arg(kPort).arg(m_link).toLocal8Bit());
-        return true;
-    }
-    /// The meter and its device node go away, as a pulled cable takes the port with it.
-    void unplug()
-    {
-        m_sim.reset();
-        QFile::remove(m_link);
-    }
-    MeterSimulator &sim() { return *m_sim; }
-
-  private:
-    QTemporaryDir m_dir;
-    QString m_link;
-    std::unique_ptr<MeterSimulator> m_sim;
-};
 
 // What the views are told, in order.
 struct ViewEvents {
@@ -196,7 +163,7 @@ void TestRuns::recording()
     QFETCH(QByteArray, unit);
     QFETCH(QStringList, values);
     QFETCH(QString, setLabel);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn(meter));
     MainWindowRig rig(kPort, settings(unit, "00:00:01"));
     QVERIFY(rig.load());
@@ -277,7 +244,7 @@ void TestRuns::startRefused()
     QFETCH(QString, message);
     QFETCH(int, style);
     QFETCH(QString, title);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     if (meter)
         QVERIFY(device.plugIn({}));
     MainWindowRig rig(meter ? kPort : 0, ini);
@@ -312,7 +279,7 @@ void TestRuns::meterLostDuringRecording_data()
 void TestRuns::meterLostDuringRecording()
 {
     QFETCH(bool, unplug);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
@@ -365,7 +332,7 @@ void TestRuns::meterLostDuringRecording()
 // what the meter sends now.
 void TestRuns::recordingWhileTheLinkIsHeldUp()
 {
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
@@ -403,7 +370,7 @@ void TestRuns::recordingWhileTheLinkIsHeldUp()
 // ends the recording, and Start does not set its recording timer going after it.
 void TestRuns::stopWithinStartsPause()
 {
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({"--model", "2"}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
@@ -460,7 +427,7 @@ void TestRuns::downloads()
     QFETCH(QString, count);
     QFETCH(int, requests);
     QFETCH(QStringList, told);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn(meter));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
@@ -506,7 +473,7 @@ void TestRuns::downloads()
 // store keeps exactly the rows the views were given when they reloaded.
 void TestRuns::stopDownloadMidway()
 {
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({"--log-count", "300", "--pace"}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
@@ -543,7 +510,7 @@ void TestRuns::stopDownloadMidway()
 // own sheet, not the rest of the first one.
 void TestRuns::downloadStartedAgainMidway()
 {
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({"--log-count", "40", "--pace"}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
