@@ -14,9 +14,9 @@
 #include "main/modDataStore.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/SimulatorLog.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -29,29 +29,6 @@ constexpr double kByteSeconds = 10.0 / 9600.0;
 constexpr int kPort = 3;
 
 using BenchSupport::cpuSeconds;
-
-QString tenths(int raw)
-{
-    return QString::number(raw / 10.0, 'f', 1);
-}
-
-// The row the simulator's record i must give in ˚F: readings 700+i, 710+i, 720+i, 730+i,
-// fifth 650+i, taken 2026-01-02 03:04:05 plus i minutes.
-QStringList expectedRow(int i)
-{
-    const QDateTime at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(qint64(i) * 60);
-    return {QString::number(i + 1),
-            at.toString(QStringLiteral("yyyy/MM/dd")),
-            at.toString(QStringLiteral("hh:mm:ss")),
-            tenths(650 + i),
-            tenths(700 + i),
-            tenths(710 + i),
-            tenths(720 + i),
-            tenths(730 + i),
-            tenths(-10),
-            tenths(-10),
-            QStringLiteral("\u02DAF")};
-}
 
 class TickWatch : public QObject
 {
@@ -125,7 +102,7 @@ int main(int argc, char **argv)
     int wrong = 0;
     const int rows = w.grdFile.Rows() - SheetFirstDataRow;
     for (int i = 0; i < rows; ++i) {
-        const QStringList want = expectedRow(i);
+        const QStringList want = SimulatorLog::recordRow(i);
         for (int col = 1; col <= want.size(); ++col) {
             if (w.grdFile.TextMatrix(SheetFirstDataRow + i, col) != want[col - 1]) {
                 if (wrong++ < 5)

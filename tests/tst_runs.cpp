@@ -12,6 +12,7 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/SimulatorLog.h"
 #include "tests/support/SwappableMeter.h"
 
 #include <QAction>
@@ -67,28 +68,6 @@ QStringList rowCells(const frmMdiMain &w, int row)
     for (int col = 1; col < w.grdFile.Cols(); ++col)
         cells << w.grdFile.TextMatrix(row, col);
     return cells;
-}
-
-QString tenths(int raw)
-{
-    return QString::number(raw / 10.0, 'f', 1);
-}
-
-// The row of the simulator's stored record i in ˚F (a VK514 sheet).
-QStringList recordRow(int i)
-{
-    const QDateTime at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(qint64(i) * 60);
-    return {QString::number(i + 1),
-            at.toString(QStringLiteral("yyyy/MM/dd")),
-            at.toString(QStringLiteral("hh:mm:ss")),
-            tenths(650 + i),
-            tenths(700 + i),
-            tenths(710 + i),
-            tenths(720 + i),
-            tenths(730 + i),
-            QStringLiteral("-1.0"),
-            QStringLiteral("-1.0"),
-            kDegF};
 }
 
 int recordRequests(const MeterSimulator &sim)
@@ -454,7 +433,7 @@ void TestRuns::downloads()
     QCOMPARE(w.grdFile.TextMatrix(SheetTitleRow, 2), QStringLiteral("Logged Data"));
     QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, rows);
     for (int i = 0; i < rows; ++i)
-        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
     QCOMPARE(infoLabel(w, "lblCount"), count);
     bool seconds = false;
     QVERIFY(infoLabel(w, "lblErr").toDouble(&seconds) >= 0 && seconds);
@@ -536,7 +515,7 @@ void TestRuns::downloadStartedAgainMidway()
     QVERIFY(!w.mbRun);
     QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, 40);
     for (int i = 0; i < 40; ++i)
-        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
     QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(40/40)"));
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
 }
