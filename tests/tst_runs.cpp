@@ -83,6 +83,12 @@ bool connected(MainWindowRig &rig)
     return QTest::qWaitFor([&] { return rig.window().Model() != mcUnknown; }, kLinkMs);
 }
 
+// Plugs the meter in with these switches, loads the main window and waits for the link.
+bool plugInAndConnect(SwappableMeter &device, const QStringList &meter, MainWindowRig &rig)
+{
+    return device.plugIn(meter) && rig.load() && connected(rig);
+}
+
 } // namespace
 
 class TestRuns : public QObject
@@ -143,11 +149,9 @@ void TestRuns::recording()
     QFETCH(QStringList, values);
     QFETCH(QString, setLabel);
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn(meter));
     MainWindowRig rig(kPort, settings(unit, "00:00:01"));
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, meter, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
 
@@ -259,11 +263,9 @@ void TestRuns::meterLostDuringRecording()
 {
     QFETCH(bool, unplug);
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--model", "2", "--t1", "720"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     QVERIFY(rig.run("mnuRunStart"));
     QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
 
@@ -312,11 +314,9 @@ void TestRuns::meterLostDuringRecording()
 void TestRuns::recordingWhileTheLinkIsHeldUp()
 {
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--model", "2", "--t1", "720"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     QVERIFY(rig.run("mnuRunStart"));
     QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
 
@@ -350,11 +350,9 @@ void TestRuns::recordingWhileTheLinkIsHeldUp()
 void TestRuns::stopWithinStartsPause()
 {
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn({"--model", "2"}));
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--model", "2"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
     bool stopped = false;
@@ -407,11 +405,9 @@ void TestRuns::downloads()
     QFETCH(int, requests);
     QFETCH(QStringList, told);
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn(meter));
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, meter, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
     QString progress;
@@ -453,11 +449,9 @@ void TestRuns::downloads()
 void TestRuns::stopDownloadMidway()
 {
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn({"--log-count", "300", "--pace"}));
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--log-count", "300", "--pace"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
     int rowsReloaded = -1;
@@ -490,11 +484,9 @@ void TestRuns::stopDownloadMidway()
 void TestRuns::downloadStartedAgainMidway()
 {
     SwappableMeter device(kPort);
-    QVERIFY(device.plugIn({"--log-count", "40", "--pace"}));
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--log-count", "40", "--pace"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     // The records of the stopped download are let go.
     SetMsgHandler([](const QString &, int, const QString &) { return vbNo; });
     ViewEvents events;
