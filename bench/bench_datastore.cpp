@@ -32,10 +32,7 @@ using BenchSupport::residentMB;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    gUnit = ucCelsius;
-    gInterval = QStringLiteral("00:00:01");
-    SetTempRange(ttK);
-    RawData.Model = mcVK514;
+    BenchSupport::useCelsiusVk514();
 
     auto grid = std::make_unique<FlexGrid>();
     InitDataGrid(*grid, dmRealTime, QDateTime::currentDateTime());

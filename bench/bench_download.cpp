@@ -29,6 +29,7 @@ constexpr double kByteSeconds = 10.0 / 9600.0;
 constexpr int kPort = 3;
 
 using BenchSupport::cpuSeconds;
+using BenchSupport::waitFor;
 
 class TickWatch : public QObject
 {
@@ -48,19 +49,6 @@ class TickWatch : public QObject
     const QElapsedTimer &m_clock;
 };
 
-bool waitFor(QApplication &app, const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        // Sleeps until something happens (the lamp timer ticks every 40 ms).
-        app.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,19 +57,10 @@ int main(int argc, char **argv)
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
 
     MeterSimulator sim({"--pace", "--log-count", QString::number(records)});
-    if (!sim.start(kPort)) {
-        std::fprintf(stderr, "the meter simulator did not start\n");
-        return 1;
-    }
     MainWindowRig rig(kPort);
-    if (!rig.load())
+    if (!BenchSupport::startLinked(sim, kPort, rig, 3))
         return 1;
     frmMdiMain &w = rig.window();
-    if (!waitFor(
-            app, [&] { return w.Model() == 3; }, 10000)) {
-        std::fprintf(stderr, "no meter connected\n");
-        return 1;
-    }
 
     // The download runs inside the first poll tick after the command; the filter sees the
     // tick before the link does.
@@ -94,8 +73,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Start Download is not available\n");
         return 1;
     }
-    const bool ended = waitFor(
-        app, [&] { return !w.mbRun; }, records * 200 + 10000);
+    const bool ended = waitFor([&] { return !w.mbRun; }, records * 200 + 10000);
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
 

@@ -98,10 +98,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc > 1)
         kSamples = std::max(2 * kWindow, atoi(argv[1]));
-    gUnit = ucCelsius;
-    gInterval = QStringLiteral("00:00:01");
-    SetTempRange(ttK);
-    RawData.Model = mcVK514;
+    BenchSupport::useCelsiusVk514();
 
     frmMdiMain main;
     main.resize(1100, 700);

@@ -34,23 +34,11 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
 
     MeterSimulator sim({"--pace", "--model", "3"});
-    if (!sim.start(kPort)) {
-        std::fprintf(stderr, "the meter simulator did not start\n");
-        return 1;
-    }
     MainWindowRig rig(kPort);
-    if (!rig.load())
+    if (!BenchSupport::startLinked(sim, kPort, rig, 3))
         return 1;
     frmMdiMain &w = rig.window();
     w.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (w.Model() != 3 && wait.elapsed() < 10000)
-        app.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    if (w.Model() != 3) {
-        std::fprintf(stderr, "no meter connected\n");
-        return 1;
-    }
 
     int samples = 0;
     QObject::connect(&w, &frmMdiMain::DataArrive, &app, [&](qint32 n) { samples = n; });

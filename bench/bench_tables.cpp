@@ -258,10 +258,7 @@ int show(frmMdiMain &w, const QString &what)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    gUnit = ucCelsius;
-    gInterval = QStringLiteral("00:00:01");
-    SetTempRange(ttK);
-    RawData.Model = mcVK514;
+    BenchSupport::useCelsiusVk514();
     frmMdiMain w;
 
     const QStringList args = app.arguments();
