@@ -21,25 +21,23 @@ class DeskLinks
     template <class Desk, class Form> void Link(Desk *desk, Form *form)
     {
         Release();
-        Add(QObject::connect(desk, &Desk::ModelChange, form, &Form::RecordDesk_ModelChange,
-                             Qt::DirectConnection));
-        Add(QObject::connect(desk, &Desk::DataArrive, form, &Form::RecordDesk_DataArrive,
-                             Qt::DirectConnection));
-        Add(QObject::connect(desk, &Desk::FileDataArrive, form, &Form::RecordDesk_FileDataArrive,
-                             Qt::DirectConnection));
-        Add(QObject::connect(desk, &Desk::LogDataArrive, form, &Form::RecordDesk_LogDataArrive,
-                             Qt::DirectConnection));
-        Add(QObject::connect(desk, &Desk::TestStart, form, &Form::RecordDesk_TestStart,
-                             Qt::DirectConnection));
-        Add(QObject::connect(desk, &Desk::TestStop, form, &Form::RecordDesk_TestStop,
-                             Qt::DirectConnection));
+        Add(desk, &Desk::ModelChange, form, &Form::RecordDesk_ModelChange);
+        Add(desk, &Desk::DataArrive, form, &Form::RecordDesk_DataArrive);
+        Add(desk, &Desk::FileDataArrive, form, &Form::RecordDesk_FileDataArrive);
+        Add(desk, &Desk::LogDataArrive, form, &Form::RecordDesk_LogDataArrive);
+        Add(desk, &Desk::TestStart, form, &Form::RecordDesk_TestStart);
+        Add(desk, &Desk::TestStop, form, &Form::RecordDesk_TestStop);
     }
 
     /// Disconnects every event linked; the desk itself is not touched.
     void Release();
 
   private:
-    void Add(const QMetaObject::Connection &link) { m_links.append(link); }
+    template <class Desk, class Signal, class Form, class Handler>
+    void Add(Desk *desk, Signal signal, Form *form, Handler handler)
+    {
+        m_links.append(QObject::connect(desk, signal, form, handler, Qt::DirectConnection));
+    }
 
     QVector<QMetaObject::Connection> m_links;
 };
