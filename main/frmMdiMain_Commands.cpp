@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -67,7 +69,15 @@ void frmMdiMain::PlaceTableForm(frmTableData *table)
 {
     if (!qobject_cast<QMdiSubWindow *>(table->parentWidget()) && !table->isVisible())
         m_mdi->addSubWindow(table)->show();
-    FrameOf(table)->resize(Twips::Px(kTableWidth), Twips::Px(kTableHeight));
+    QWidget *frame = FrameOf(table);
+    frame->resize(Twips::Px(kTableWidth), Twips::Px(kTableHeight));
+    // The document area placed the window at its first, smaller size: where the area is
+    // large enough, the whole window is moved inside it rather than cut off at its edge.
+    if (frame != table) {
+        const QSize room = m_mdi->viewport()->size() - frame->size();
+        frame->move(std::max(0, std::min(frame->x(), room.width())),
+                    std::max(0, std::min(frame->y(), room.height())));
+    }
 }
 
 void frmMdiMain::ShowTableForm(const QString &channel)

@@ -298,6 +298,21 @@ class TestCommands : public QObject
         QTRY_VERIFY(!first); // closed windows are released
     }
 
+    void newTableWindowLiesInsideTheDocumentArea()
+    {
+        // The graph window takes the top left; the table window placed beside it at its
+        // first size must still lie whole inside the document area at its own size.
+        auto w = loadedWindow();
+        QVERIFY(w);
+        w->findChild<QAction *>(QStringLiteral("mnuViewGraph"))->trigger();
+        w->findChild<QAction *>(QStringLiteral("mnuViewT1"))->trigger();
+        QMdiSubWindow *t1 = w->mdiArea()->activeSubWindow();
+        QVERIFY(t1 && Table(t1));
+        QCOMPARE(t1->size(), kTableSize);
+        QVERIFY2(w->mdiArea()->viewport()->rect().contains(t1->geometry()),
+                 "the new table window hangs out of the document area");
+    }
+
     void newWindowsAreNotFoundByChannel()
     {
         auto w = loadedWindow();

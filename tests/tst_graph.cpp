@@ -211,11 +211,15 @@ class TestGraph : public QObject
     void nearTwoLinesTheLowerIndexWins();
     void closeHidesAndShowBringsBack();
     void resizeKeepsTheLegendBesideTheChart();
+    void dateLabelsKeepApartAfterAResize();
+    void newestSampleKeepsItsDateLabel();
     void copyIsOffDuringARunAndCopiesThePicture();
     void printHeaderByKindOfData_data();
     void printHeaderByKindOfData();
     void printCancelledPrintsNothing();
     void checkTableFormShowsGraphOnlyWithoutTables();
+    void checkTableFormCountsEveryOpenTable_data();
+    void checkTableFormCountsEveryOpenTable();
     void tableColourComesFromTheSeries();
 };
 
@@ -832,7 +836,8 @@ void TestGraph::closeHidesAndShowBringsBack()
     QCOMPARE(frmGraphData::loaded(), before);
     QVERIFY(sub->isVisible());
     QCOMPARE(sub->windowType(), Qt::SubWindow);
-    QCOMPARE(m_main->mdiArea()->subWindowList(), QList<QMdiSubWindow *>{qobject_cast<QMdiSubWindow *>(sub)});
+    QCOMPARE(m_main->mdiArea()->subWindowList(),
+             QList<QMdiSubWindow *>{qobject_cast<QMdiSubWindow *>(sub)});
     QCOMPARE(titles().size(), 6);
     QCOMPARE(series("T1")->Count(), 4);
     QCOMPARE(series("T1")->YValue(3), 13.0);
@@ -850,6 +855,45 @@ void TestGraph::resizeKeepsTheLegendBesideTheChart()
     const int last = chart()->width();
     sub->resize(60, 300); // narrower than the legend and the gap
     QCOMPARE(chart()->width(), last);
+}
+
+void TestGraph::dateLabelsKeepApartAfterAResize()
+{
+    record(mcVK511, QList<double>(40, 20.0));
+    QWidget *sub = window()->parentWidget();
+    sub->resize(1000, 400);
+    chart()->replot();
+    // Made narrow with the run stopped: no sample comes to redraw the axis.
+    sub->resize(330, 400);
+    const auto labelsApart = [this] {
+        const QVector<double> ticks = chart()->xAxis->tickVector();
+        const int width = QFontMetrics(chart()->xAxis->tickLabelFont())
+                              .horizontalAdvance(QStringLiteral("0000/00/00"));
+        for (int i = 1; i < ticks.size(); ++i) {
+            if (chart()->xAxis->coordToPixel(ticks[i]) -
+                    chart()->xAxis->coordToPixel(ticks[i - 1]) <
+                width)
+                return false;
+        }
+        return true;
+    };
+    // Once the chart has been laid out at its new width, the labels drawn there must fit.
+    QTRY_VERIFY(chart()->axisRect()->width() < 330);
+    QCoreApplication::processEvents();
+    QVERIFY2(labelsApart(), "the date and time labels overlap");
+}
+
+void TestGraph::newestSampleKeepsItsDateLabel()
+{
+    // The bottom axis ends at the newest sample: its label, centred under the chart's right
+    // edge, must fit inside the chart, or the chart leaves it out.
+    record(mcVK511, {20.0, 21.0});
+    QCOMPARE(chart()->xAxis->tickVector().last(), 2.0);
+    const int halfLabel = QFontMetrics(chart()->xAxis->tickLabelFont())
+                              .horizontalAdvance(QStringLiteral("0000/00/00")) /
+                          2;
+    QVERIFY2(chart()->xAxis->coordToPixel(2.0) + halfLabel <= chart()->width(),
+             "the newest sample's date and time are left out under the chart");
 }
 
 void TestGraph::copyIsOffDuringARunAndCopiesThePicture()
@@ -962,6 +1006,35 @@ void TestGraph::checkTableFormShowsGraphOnlyWithoutTables()
     table->close();
     m_main->CheckTableForm();
     QVERIFY(frmGraphData::loaded());
+}
+
+void TestGraph::checkTableFormCountsEveryOpenTable_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("graphShown");
+    QTest::newRow("table shown") << "shown" << false;
+    QTest::newRow("table minimized") << "minimized" << false;
+    QTest::newRow("table closed") << "closed" << true;
+}
+
+void TestGraph::checkTableFormCountsEveryOpenTable()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, graphShown);
+    RawData.Model = mcVK514;
+    auto *table = new frmTableData;
+    table->msInput = QStringLiteral("T1");
+    table->Show(); // loads the graph window hidden, for its colour
+    QMdiSubWindow *frame = m_main->mdiArea()->subWindowList().value(0);
+    QVERIFY(frame);
+    if (state == QLatin1String("minimized"))
+        frame->showMinimized();
+    else if (state == QLatin1String("closed"))
+        frame->close();
+    m_main->CheckTableForm();
+    QVERIFY(frmGraphData::loaded());
+    QVERIFY2(window()->isVisibleTo(m_main.get()) == graphShown,
+             graphShown ? "the graph window did not come up" : "the graph window came up");
 }
 
 void TestGraph::tableColourComesFromTheSeries()

@@ -12,7 +12,9 @@
 #include "tests/support/MeterSimulator.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/SwappableMeter.h"
+#include "views/frmGraphData.h"
 
+#include <QListWidget>
 #include <QPointer>
 #include <QtTest>
 
@@ -63,6 +65,8 @@ class TestSupervision : public QObject
     void lamps_data();
     void lamps();
     void closedWhileTheLinkWaits();
+    void graphWindowOfTheFirstConnection_data();
+    void graphWindowOfTheFirstConnection();
 };
 
 void TestSupervision::startUp_data()
@@ -274,6 +278,48 @@ void TestSupervision::closedWhileTheLinkWaits()
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kLinkMs);
     QVERIFY2(watch.closeInTick, "the close request came outside the link's tick");
     QVERIFY2(!goneInsideTick, "the window was deleted while the link's tick still ran");
+}
+
+void TestSupervision::graphWindowOfTheFirstConnection_data()
+{
+    QTest::addColumn<QString>("meterModel"); // the simulator's model switch
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("VK511") << "1"
+                           << "VK511" << QStringList{"T1"};
+    QTest::newRow("VK512") << "2"
+                           << "VK512" << QStringList{"T1", "T2", "T1-T2"};
+    QTest::newRow("VK514") << "3"
+                           << "VK514" << QStringList{"T1", "T2", "T3", "T4", "T1-T2", "T3-T4"};
+}
+
+// The first connection brings up the graph window. It is laid out, as the store is, before
+// the meter's model is known: all seven lines of the design. The run's reset leaves the
+// lines of the connected model, never the T1-T3 line.
+void TestSupervision::graphWindowOfTheFirstConnection()
+{
+    QFETCH(QString, meterModel);
+    QFETCH(QString, name);
+    QFETCH(QStringList, lines);
+    SwappableMeter device(kPort);
+    QVERIFY(device.plugIn({"--model", meterModel}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    QTRY_VERIFY_WITH_TIMEOUT(frmGraphData::loaded(), kLinkMs);
+    const auto *list =
+        frmGraphData::loaded()->findChild<QListWidget *>(QStringLiteral("lstLegend"));
+    QVERIFY(list);
+    const auto legend = [list] {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    };
+    QCOMPARE(legend(), QStringList({"T1", "T2", "T3", "T4", "T1-T2", "T1-T3", "T3-T4"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.window().StatusText(2), name, kLinkMs);
+    QVERIFY(rig.run("mnuRunStart"));
+    QCOMPARE(legend(), lines);
+    QVERIFY(rig.run("mnuRunStop"));
 }
 
 QTEST_MAIN(TestSupervision)

@@ -131,6 +131,18 @@ class TestTables : public QObject
         Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
     }
     void Click(frmTableData &t, int button) { t.tlbMenuButton(button)->trigger(); }
+    /// The "T1" window in chart view, appending a recording of these T1 values.
+    frmTableData *ChartOfRecording(const QStringList &values)
+    {
+        m_main->show();
+        m_main->mnMode = dmRealTime;
+        frmTableData *t = OpenTable("T1");
+        Q_EMIT m_main->TestStart();
+        Click(*t, 4);
+        for (int i = 0; i < values.size(); ++i)
+            Record(T1Sample(values[i]), i);
+        return t;
+    }
     void RunSteps(frmTableData *&t, const QStringList &steps);
 
   private slots:
@@ -153,6 +165,8 @@ class TestTables : public QObject
     void buttonStates_data();
     void buttonStates();
     void graphButtonSwapsTableAndChart();
+    void chartRedrawnWhenShownAgain();
+    void chartDateLabelsKeepApartAfterAResize();
     void intervalEntryRepairedOnStart();
     void scaleAxis_data();
     void scaleAxis();
@@ -165,6 +179,7 @@ class TestTables : public QObject
     void printHeader();
     void printCancelledPrintsNothing();
     void closedWindowHearsNothing();
+    void windowsGoWithTheMainWindow();
     void fileOpenedThroughTheFileMenu();
 };
 
@@ -694,6 +709,51 @@ void TestTables::graphButtonSwapsTableAndChart()
     QVERIFY(!t->tlbMenuButton(5)->isEnabled());
 }
 
+void TestTables::chartRedrawnWhenShownAgain()
+{
+    // Points that came while the window was minimized are drawn once it is shown again,
+    // not at the next sample.
+    frmTableData *t = ChartOfRecording({"20.0", "30.0"});
+    auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(frame);
+    const QTimer *replot = t->Chart().findChild<QTimer *>();
+    QVERIFY(replot);
+    QTRY_VERIFY(!replot->isActive());
+    frame->showMinimized();
+    Record(T1Sample("80.0"), 2);
+    Record(T1Sample("-40.0"), 3);
+    QTRY_VERIFY(!replot->isActive());
+    frame->showNormal();
+    QCustomPlot *plot = t->Chart().widget();
+    QTRY_VERIFY(plot->isVisible());
+    QCoreApplication::processEvents();
+    const QImage shown = plot->grab().toImage();
+    plot->replot();
+    QVERIFY2(plot->grab().toImage() == shown, "the chart still shows the points of before");
+}
+
+void TestTables::chartDateLabelsKeepApartAfterAResize()
+{
+    // Made narrow after the last sample: nothing but the resize redraws the axis.
+    frmTableData *t = ChartOfRecording(QStringList(40, QStringLiteral("20.0")));
+    auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(frame);
+    frame->resize(1000, 400);
+    QCustomPlot *plot = t->Chart().widget();
+    plot->replot();
+    frame->resize(330, 400);
+    QTRY_VERIFY(plot->axisRect()->width() < 300);
+    QCoreApplication::processEvents();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const int labelWidth = QFontMetrics(plot->xAxis->tickLabelFont())
+                               .horizontalAdvance(QStringLiteral("0000/00/00"));
+    for (int i = 1; i < ticks.size(); ++i) {
+        const double apart =
+            plot->xAxis->coordToPixel(ticks[i]) - plot->xAxis->coordToPixel(ticks[i - 1]);
+        QVERIFY2(apart >= labelWidth, "the date and time labels overlap");
+    }
+}
+
 void TestTables::intervalEntryRepairedOnStart()
 {
     m_main->mnMode = dmRealTime;
@@ -967,6 +1027,21 @@ void TestTables::closedWindowHearsNothing()
     QCOMPARE(m_main->mdiArea()->subWindowList().size(), 0);
     Record(T1Sample("21.0"), 1);
     Q_EMIT m_main->TestStop();
+}
+
+void TestTables::windowsGoWithTheMainWindow()
+{
+    // Closing the program with table windows open: each lets go of a main window that is
+    // being destroyed (the sanitizer build checks how).
+    m_main->mnMode = dmRealTime;
+    const QPointer<frmTableData> t1(OpenTable("T1"));
+    const QPointer<frmTableData> t2(OpenTable("T2"));
+    Q_EMIT m_main->TestStart();
+    Record(T1Sample("20.0"), 0);
+    m_main.reset();
+    QVERIFY(t1.isNull());
+    QVERIFY(t2.isNull());
+    QCOMPARE(frmGraphData::loaded(), nullptr);
 }
 
 void TestTables::fileOpenedThroughTheFileMenu()

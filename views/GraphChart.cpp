@@ -2,7 +2,7 @@
 
 #include "views/FastLineSeries.h"
 #include "views/GraphCursorTool.h"
-#include "views/PointLabelTicker.h"
+#include "views/SampleTicker.h"
 #include "views/ValueTicker.h"
 
 #include <QPrinter>
@@ -51,7 +51,7 @@ int ShiftCode(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent)
+GraphChart::GraphChart(QWidget *parent) : SamplePlot(parent)
 {
     setInteractions(QCP::Interactions());
     // Lines drawn segment by segment: one long wide polyline costs the stroker far more.
@@ -67,7 +67,8 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent)
         axis->setTickLength(0, 5);
         axis->setSubTickLength(0, 3);
     }
-    xAxis->setTicker(QSharedPointer<PointLabelTicker>::create(xAxis));
+    xAxis->setTicker(
+        QSharedPointer<SampleTicker>::create(xAxis, [this](qint64 x) { return PointLabel(x); }));
     xAxis->setSubTicks(false);
     yAxis->setTicker(QSharedPointer<ValueTicker>::create());
 
@@ -95,6 +96,23 @@ FastLineSeries *GraphChart::Series(int index) const
 {
     return index >= 0 && index < graphCount() ? qobject_cast<FastLineSeries *>(graph(index))
                                               : nullptr;
+}
+
+QString GraphChart::PointLabel(qint64 x) const
+{
+    // A plain number while the chart holds no point at all, so an empty chart still reads
+    // as an axis.
+    bool anyPoint = false;
+    for (int i = 0; i < graphCount(); ++i) {
+        const FastLineSeries *series = Series(i);
+        if (!series || series->Count() == 0)
+            continue;
+        anyPoint = true;
+        const int index = series->IndexOfX(double(x));
+        if (index >= 0)
+            return series->Label(index).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    return anyPoint ? QString() : QString::number(x);
 }
 
 QCPAxis *GraphChart::AxisOf(ChartAxis axis) const
@@ -216,7 +234,7 @@ void GraphChart::FlushReplot()
 
 void GraphChart::showEvent(QShowEvent *event)
 {
-    QCustomPlot::showEvent(event);
+    SamplePlot::showEvent(event);
     if (m_hiddenChanges)
         FlushReplot();
 }

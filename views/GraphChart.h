@@ -4,7 +4,7 @@
 // right button pans, and a click picks a line or reports the background. Repaints after
 // data changes are coalesced to at most 25 a second.
 
-#include <qcustomplot.h>
+#include "views/SamplePlot.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -14,7 +14,7 @@ class GraphCursorTool;
 class QPrinter;
 class QRubberBand;
 
-class GraphChart : public QCustomPlot
+class GraphChart : public SamplePlot
 {
     Q_OBJECT
 
@@ -82,6 +82,8 @@ class GraphChart : public QCustomPlot
     void showEvent(QShowEvent *event) override;
 
   private:
+    /// Label of the point at x: that of the first line with a point there.
+    QString PointLabel(qint64 x) const;
     QCPAxis *AxisOf(ChartAxis axis) const;
     void ApplyAutomaticRanges();
     void Click(const QMouseEvent *event);

@@ -1,8 +1,10 @@
 #include "views/TableChart.h"
 
-#include "views/LabelTicker.h"
+#include "views/SamplePlot.h"
+#include "views/SampleTicker.h"
 #include "views/ValueTicker.h"
 
+#include <QEvent>
 #include <QPrinter>
 #include <QTimer>
 
@@ -25,7 +27,7 @@ constexpr double PrintMargins[4] = {5, 15, 10, 10};
 TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSource)
     : QObject(parent)
 {
-    m_plot = new QCustomPlot(parent);
+    m_plot = new SamplePlot(parent);
     m_plot->setObjectName(QStringLiteral("grpData"));
     m_plot->setBackground(m_plot->palette().button());
     m_plot->axisRect()->setBackground(Qt::white);
@@ -36,15 +38,8 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     // with spikes in them; drawn segment by segment it costs a few milliseconds.
     m_plot->setPlottingHint(QCP::phFastPolylines, true);
 
-    // Room on the right for half of the last sample's label, which would otherwise be
-    // left out as clipped.
-    m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
-    const QFontMetrics metrics(m_plot->xAxis->tickLabelFont());
-    m_plot->axisRect()->setMargins(
-        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000/00/00")) / 2 + 8, 0));
-
     QCPAxis *bottom = m_plot->xAxis;
-    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new LabelTicker(std::move(labelSource))));
+    bottom->setTicker(QSharedPointer<SampleTicker>::create(bottom, std::move(labelSource)));
     bottom->setSubTicks(false);
     bottom->setLabel(QStringLiteral("\nDate/Time"));
 
@@ -65,17 +60,13 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     m_replot->setSingleShot(true);
     m_replot->setInterval(ReplotMs);
     connect(m_replot, &QTimer::timeout, this, [this] {
-        if (m_plot->isVisible())
+        m_stale = !m_plot->isVisible();
+        if (!m_stale)
             m_plot->replot();
     });
+    m_plot->installEventFilter(this);
     connect(bottom, qOverload<const QCPRange &, const QCPRange &>(&QCPAxis::rangeChanged), this,
             &TableChart::guardBottomAxis);
-    // As many date labels as fit side by side with a gap.
-    const int labelSpace = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) * 3 / 2;
-    connect(m_plot, &QCustomPlot::beforeReplot, this, [this, labelSpace] {
-        const int width = m_plot->axisRect()->width();
-        m_plot->xAxis->ticker()->setTickCount(std::max(2, width / std::max(1, labelSpace)));
-    });
 }
 
 void TableChart::InitGraph(const QColor &color, const QString &unitSymbol)
@@ -208,7 +199,17 @@ void TableChart::scheduleReplot()
 void TableChart::Flush()
 {
     m_replot->stop();
+    m_stale = false;
     m_plot->replot();
+}
+
+bool TableChart::eventFilter(QObject *watched, QEvent *event)
+{
+    // Hidden (window minimized, table view) the chart skips its repaints; shown again it
+    // catches up at once instead of at the next sample.
+    if (watched == m_plot && event->type() == QEvent::Show && m_stale)
+        Flush();
+    return QObject::eventFilter(watched, event);
 }
 
 QPixmap TableChart::Picture()

@@ -66,6 +66,9 @@ class TableChart : public QObject
     /// Repaints now if a repaint is due (before the chart is shown).
     void Flush();
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
   private:
     void scheduleReplot();
     void guardBottomAxis(const QCPRange &newRange, const QCPRange &oldRange);
@@ -74,6 +77,8 @@ class TableChart : public QObject
     QCPGraph *m_series = nullptr;
     QTimer *m_replot = nullptr;
     bool m_guarding = false;
+    // Points came while the chart was hidden: it repaints when shown again.
+    bool m_stale = false;
     // Extremes of the points plotted since the last reset.
     double m_minX = std::numeric_limits<double>::infinity();
     double m_maxX = -std::numeric_limits<double>::infinity();

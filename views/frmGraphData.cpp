@@ -266,18 +266,8 @@ void frmGraphData::Form_Load()
 {
     msPointTimes = QStringList{QString()};
     RecordDesk = frmMdiMain::instance();
-    if (RecordDesk) {
-        // Direct, so each handler runs inside the routine that raises the event.
-        const auto link = [this](auto signal, auto handler) {
-            m_deskLinks.append(connect(RecordDesk, signal, this, handler, Qt::DirectConnection));
-        };
-        link(&frmMdiMain::ModelChange, &frmGraphData::RecordDesk_ModelChange);
-        link(&frmMdiMain::DataArrive, &frmGraphData::RecordDesk_DataArrive);
-        link(&frmMdiMain::FileDataArrive, &frmGraphData::RecordDesk_FileDataArrive);
-        link(&frmMdiMain::LogDataArrive, &frmGraphData::RecordDesk_LogDataArrive);
-        link(&frmMdiMain::TestStart, &frmGraphData::RecordDesk_TestStart);
-        link(&frmMdiMain::TestStop, &frmGraphData::RecordDesk_TestStop);
-    }
+    if (RecordDesk)
+        m_deskLinks.Link(RecordDesk.data(), this);
     ResetGraph();
     InitToolbar();
     grpData->setBackground(QApplication::palette().color(QPalette::Button));
@@ -293,9 +283,7 @@ void frmGraphData::Form_Unload()
 {
     // By the connections alone: the main window may be half destroyed already, when this
     // window goes with it.
-    for (const QMetaObject::Connection &link : std::as_const(m_deskLinks))
-        disconnect(link);
-    m_deskLinks.clear();
+    m_deskLinks.Release();
     RecordDesk = nullptr;
 }
 

@@ -7,6 +7,8 @@
 // data (frmGraphData_Series.cpp), toolbar, cursor, copy and print (frmGraphData_Tools.cpp).
 
 #include <QColor>
+#include "views/DeskLinks.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -52,6 +54,7 @@ class frmGraphData : public QWidget
     void resizeEvent(QResizeEvent *event) override;
 
   private:
+    friend class DeskLinks;
     explicit frmGraphData(QWidget *parent = nullptr);
 
     // ---------------------------------------------------- frame, life and events
@@ -117,7 +120,7 @@ class frmGraphData : public QWidget
 
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
-    QVector<QMetaObject::Connection> m_deskLinks; // the six data events
+    DeskLinks m_deskLinks; // the six data events
     QStringList msPointTimes; // entry k: date and time of the points at x = k + 1
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run

@@ -183,16 +183,8 @@ void frmTableData::Form_Load()
     InitGrid();
     InitGraph();
     RecordDesk = frmMdiMain::instance();
-    if (RecordDesk) {
-        connect(RecordDesk, &frmMdiMain::ModelChange, this, &frmTableData::RecordDesk_ModelChange);
-        connect(RecordDesk, &frmMdiMain::DataArrive, this, &frmTableData::RecordDesk_DataArrive);
-        connect(RecordDesk, &frmMdiMain::FileDataArrive, this,
-                &frmTableData::RecordDesk_FileDataArrive);
-        connect(RecordDesk, &frmMdiMain::LogDataArrive, this,
-                &frmTableData::RecordDesk_LogDataArrive);
-        connect(RecordDesk, &frmMdiMain::TestStart, this, &frmTableData::RecordDesk_TestStart);
-        connect(RecordDesk, &frmMdiMain::TestStop, this, &frmTableData::RecordDesk_TestStop);
-    }
+    if (RecordDesk)
+        m_deskLinks.Link(RecordDesk.data(), this);
     SetButtons(false, false, true);
     if (RecordDesk &&
         (RecordDesk->IsData() || RecordDesk->IsLogData() || RecordDesk->IsFileOpen())) {
@@ -203,9 +195,9 @@ void frmTableData::Form_Load()
 
 void frmTableData::Form_Unload()
 {
-    // A closed window hears no more of the main window.
-    if (RecordDesk)
-        RecordDesk->disconnect(this);
+    // A closed window hears no more of the main window. Let go by the connections alone:
+    // the window may be going with a main window that is half destroyed already.
+    m_deskLinks.Release();
     RecordDesk = nullptr;
 }
 

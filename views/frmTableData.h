@@ -2,11 +2,13 @@
 // A table window: one channel's samples as rows with average, maximum and minimum rows,
 // and the channel's trend chart. Any number of them; the main window opens one per channel.
 
+#include "views/DeskLinks.h"
 #include "views/TableRows.h"
 
 #include <QPointer>
 #include <QString>
 #include <QTime>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -54,6 +56,7 @@ class frmTableData : public QWidget
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    friend class DeskLinks;
     void BuildControls();
     void BuildToolbar();
 
@@ -93,6 +96,7 @@ class frmTableData : public QWidget
 
     TableRows m_rows;
     QPointer<frmMdiMain> RecordDesk;
+    DeskLinks m_deskLinks; // the six data events
     bool m_loaded = false;
     QPointer<QMdiSubWindow> m_subWindow;
 

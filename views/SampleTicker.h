@@ -1,18 +1,19 @@
 #pragma once
-// Bottom-axis ticks of a sample chart: whole sample numbers only, each labelled with the
-// date and time of the sample plotted there.
+// Bottom-axis ticks of a chart against the sample number: whole sample numbers only, as
+// many as the date labels fit side by side in the plot area, each labelled with the date
+// and time of the sample plotted there.
 
 #include <qcustomplot.h>
 
 #include <functional>
 
-class LabelTicker : public QCPAxisTicker
+class SampleTicker : public QCPAxisTicker
 {
   public:
     /// Text under the tick at sample number x; empty when no point lies there.
     using LabelSource = std::function<QString(qint64 x)>;
 
-    explicit LabelTicker(LabelSource source) : m_source(std::move(source)) {}
+    SampleTicker(QCPAxis *axis, LabelSource source);
 
   protected:
     double getTickStep(const QCPRange &range) override;
@@ -21,5 +22,6 @@ class LabelTicker : public QCPAxisTicker
                          int precision) override;
 
   private:
+    QCPAxis *m_axis;
     LabelSource m_source;
 };
