@@ -2,8 +2,8 @@
 // start-up against the meter simulator over a real pseudo-terminal, driven through its menu
 // items, toolbar buttons and shortcuts, with the file and printer dialogs answered as a user
 // would. Each step builds on the one before: record, look at the data in every view, save in
-// both formats, open each file again, print, download the meter's log, press a key of the
-// virtual meter, and leave.
+// both formats, download the meter's log, open each saved file again, print, press a key of
+// the virtual meter, and leave.
 
 #include "link/clsComm.h"
 #include "link/modZtComm.h"
@@ -455,10 +455,35 @@ class TestEndToEnd : public QObject
         QCOMPARE(m_messages, QStringList());
     }
 
-    // Each file opened again gives the store exactly as it was saved, and the views show it.
+    // The meter's stored log comes in record by record; every view shows the records.
+    void download()
+    {
+        const int requestsBefore = int(m_sim->receivedFrames().size());
+        QVERIFY(press(QKeySequence(Qt::CTRL | Qt::Key_F8)));
+        QCOMPARE(w().windowTitle(), kCaption + QStringLiteral(" - Log Data"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w().mbRun, 20000);
+        const FlexGrid &store = w().grdFile;
+        QCOMPARE(store.TextMatrix(SheetTitleRow, SheetDateCol), QStringLiteral("Logged Data"));
+        QCOMPARE(store.Rows() - SheetFirstDataRow, kLogRecords);
+        for (int i = 0; i < kLogRecords; ++i)
+            QCOMPARE(SampleRow(store, i), RecordRow(i));
+        int recordRequests = 0;
+        for (const QString &frame : m_sim->receivedFrames().mid(requestsBefore))
+            recordRequests += frame.startsWith(QLatin1String("EC D7")) ? 1 : 0;
+        QCOMPARE(recordRequests, kLogRecords);
+        viewsShowTheStore({QStringLiteral("T1"), QStringLiteral("T2")});
+        QVERIFY(w().mbChange);
+        QCOMPARE(m_messages, QStringList());
+    }
+
+    // Each file opened again gives the store exactly as it was saved, and the views show it
+    // in place of the downloaded log, which the user was offered to save first.
     void openBoth()
     {
+        m_answers << vbNo;
         open(QStringLiteral("recording.csv"), true);
+        QCOMPARE(m_messages, QStringList{kSaveQuestion});
+        m_messages.clear();
         QCOMPARE(AllCells(w().grdFile), m_savedCsv);
         viewsShowTheStore({QStringLiteral("T1"), QStringLiteral("T2")});
 
@@ -486,27 +511,6 @@ class TestEndToEnd : public QObject
             QVERIFY2(QRegularExpression(line).match(printed).hasMatch(),
                      qPrintable(line + "\n" + printed));
         }
-    }
-
-    // The meter's stored log comes in record by record; every view shows the records.
-    void download()
-    {
-        const int requestsBefore = int(m_sim->receivedFrames().size());
-        QVERIFY(press(QKeySequence(Qt::CTRL | Qt::Key_F8)));
-        QCOMPARE(w().windowTitle(), kCaption + QStringLiteral(" - Log Data"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w().mbRun, 20000);
-        const FlexGrid &store = w().grdFile;
-        QCOMPARE(store.TextMatrix(SheetTitleRow, SheetDateCol), QStringLiteral("Logged Data"));
-        QCOMPARE(store.Rows() - SheetFirstDataRow, kLogRecords);
-        for (int i = 0; i < kLogRecords; ++i)
-            QCOMPARE(SampleRow(store, i), RecordRow(i));
-        int recordRequests = 0;
-        for (const QString &frame : m_sim->receivedFrames().mid(requestsBefore))
-            recordRequests += frame.startsWith(QLatin1String("EC D7")) ? 1 : 0;
-        QCOMPARE(recordRequests, kLogRecords);
-        viewsShowTheStore({QStringLiteral("T1"), QStringLiteral("T2")});
-        QVERIFY(w().mbChange);
-        QCOMPARE(m_messages, QStringList());
     }
 
     // A key pressed on the virtual meter reaches the meter.
@@ -542,12 +546,12 @@ class TestEndToEnd : public QObject
         QCOMPARE(m_messages, QStringList());
     }
 
-    // File > Exit with the downloaded log unsaved asks first; No lets the program go.
-    void exitAsksToSave()
+    // File > Exit with nothing unsaved closes the program without a question.
+    void exitClosesTheProgram()
     {
-        m_answers << vbNo;
+        QVERIFY(!w().mbChange);
         QVERIFY(choose("mnuFileExit"));
-        QCOMPARE(m_messages, QStringList{kSaveQuestion});
+        QCOMPARE(m_messages, QStringList());
         QVERIFY(!w().isVisible());
         QVERIFY(!w().commManager());
     }
