@@ -6,13 +6,16 @@
 #include "platform/CommonDialog.h"
 #include "platform/ShellOpener.h"
 #include "platform/ShowMsg.h"
+#include "skinkey/SkinKeyFactory.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
+#include "vmeter/frmQ520Set.h"
 
 #include <QAction>
+#include <QLibrary>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -147,9 +150,18 @@ class TestCommands : public QObject
         QVERIFY(m_folder->writeFile(QStringLiteral("test.reg"), RegistryText::registry()));
         m_registry.emplace("VK510_REGISTRY",
                            m_folder->filePath(QStringLiteral("test.reg")).toUtf8());
+        // The virtual meter's keys are picture buttons of the registered library.
+        QLibrary library(QStringLiteral(VK510_SKINKEY_LIBRARY));
+        const auto registerServer =
+            reinterpret_cast<SkinKeyDllRegisterServer>(library.resolve("DllRegisterServer"));
+        QVERIFY(registerServer && registerServer() == S_OK);
         RawData.Model = mcUnknown;
     }
-    void cleanup() { frmGraphData::unload(); }
+    void cleanup()
+    {
+        frmGraphData::unload();
+        frmQ520Set::CloseForm();
+    }
     void cleanupTestCase()
     {
         m_registry.reset();
@@ -164,71 +176,103 @@ class TestCommands : public QObject
     void commandReachesItsHandler_data()
     {
         // how: "menu:<item>", "key:<tlbMenu key>", "run:<tlbRun index>" or "shortcut:<keys>".
-        // effect: what the command was seen to do, "" for nothing. A table window takes its
-        // chart colour from the graph window, which it loads (hidden) for that.
+        // run: the run going on when the command comes, "" for none, "recording" or
+        // "downloading". effect: what the command was seen to do, "" for nothing. A table
+        // window takes its chart colour from the graph window, which it loads (hidden) for
+        // that. No meter is connected, so runs and the virtual meter are refused.
         QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("run");
         QTest::addColumn<QString>("effect");
+        const char *const noModel =
+            "message Don't load model name. Please Initialize or Restart Program.";
+        const QString virtualMeter =
+            QStringLiteral("virtual meter hidden; ") + QLatin1String(noModel);
         const struct {
-            const char *how, *effect;
+            const char *how, *run, *effect;
         } rows[] = {
-            {"menu:mnuFileNew", "table Data; graph"},
-            {"menu:mnuFileOpen", "common open 4"},
-            {"menu:mnuFileSave", "message There is no data."},
-            {"menu:mnuFileSaveAs", "common save 4"},
-            {"menu:mnuFilePrinterSetup", "common printer 64"},
-            {"menu:mnuFilePrint", "common printer 1310728"},
-            {"menu:mnuFileExit", "closed"},
-            {"menu:mnuInit", "initialize"},
-            {"menu:mnuViewT1", "table T1; graph"},
-            {"menu:mnuViewT2", "table T2; graph"},
-            {"menu:mnuViewT3", "table T3; graph"},
-            {"menu:mnuViewT4", "table T4; graph"},
-            {"menu:mnuViewT1mT2", "table T1-T2; graph"},
-            {"menu:mnuViewT1mT3", ""},
-            {"menu:mnuViewT1mT4", "table T3-T4; graph"},
-            {"menu:mnuViewDataInfo", "dialog frmDataInfo"},
-            {"menu:mnuViewGraph", "graph"},
-            {"menu:mnuSetupOption", ""},
-            {"menu:mnuSetupInterval", "dialog frmSetupInterval (owned)"},
-            {"menu:mnuSetupUnit", "dialog frmSetupUnit (owned)"},
-            {"menu:mnuSetupComm", "dialog frmZTCommSetup (owned)"},
-            {"menu:mnuHelpIndex", "open <program>/Help/"},
-            {"menu:mnuHelpAbout", "dialog frmAbout"},
-            {"key:Open", "common open 4"},
-            {"key:Save", "message There is no data."},
-            {"key:Print", "common printer 1310728"},
-            {"key:T1", "table T1; graph"},
-            {"key:T2", "table T2; graph"},
-            {"key:T3", "table T3; graph"},
-            {"key:T4", "table T4; graph"},
-            {"key:T1-T2", "table T1-T2; graph"},
-            {"key:T1-T3", ""},
-            {"key:T3-T4", "table T3-T4; graph"},
-            {"key:PagePreview", ""},
-            {"key:DataInfo", "dialog frmDataInfo"},
-            {"key:ShowGraph", "graph"},
-            {"key:Help", "open <program>/Help/"},
-            {"run:3", ""},
-            {"run:6", ""},
-            {"shortcut:Ctrl+N", "table Data; graph"},
-            {"shortcut:Ctrl+O", "common open 4"},
-            {"shortcut:Ctrl+S", "message There is no data."},
-            {"shortcut:Ctrl+P", "common printer 1310728"},
-            {"shortcut:F1", "open <program>/Help/"},
-            {"shortcut:Ctrl+G", "graph"},
+            {"menu:mnuFileNew", "", "table Data; graph"},
+            {"menu:mnuFileOpen", "", "common open 4"},
+            {"menu:mnuFileSave", "", "message There is no data."},
+            {"menu:mnuFileSaveAs", "", "common save 4"},
+            {"menu:mnuFilePrinterSetup", "", "common printer 64"},
+            {"menu:mnuFilePrint", "", "common printer 1310728"},
+            {"menu:mnuFileExit", "", "closed"},
+            {"menu:mnuRunStart", "", noModel},
+            {"menu:mnuRunStop", "recording", "run ended; caption - Stop"},
+            {"menu:mnuRunLogStart", "", noModel},
+            {"menu:mnuRunLogStop", "downloading", "run ended"},
+            {"menu:mnuInit", "", "initialize"},
+            {"menu:mnuViewT1", "", "table T1; graph"},
+            {"menu:mnuViewT2", "", "table T2; graph"},
+            {"menu:mnuViewT3", "", "table T3; graph"},
+            {"menu:mnuViewT4", "", "table T4; graph"},
+            {"menu:mnuViewT1mT2", "", "table T1-T2; graph"},
+            {"menu:mnuViewT1mT3", "", ""},
+            {"menu:mnuViewT1mT4", "", "table T3-T4; graph"},
+            {"menu:mnuViewDataInfo", "", "dialog frmDataInfo"},
+            {"menu:mnuViewGraph", "", "graph"},
+            {"menu:mnuViewSet", "", nullptr},
+            {"menu:mnuSetupOption", "", ""},
+            {"menu:mnuSetupInterval", "", "dialog frmSetupInterval (owned)"},
+            {"menu:mnuSetupUnit", "", "dialog frmSetupUnit (owned)"},
+            {"menu:mnuSetupComm", "", "dialog frmZTCommSetup (owned)"},
+            {"menu:mnuHelpIndex", "", "open <program>/Help/"},
+            {"menu:mnuHelpAbout", "", "dialog frmAbout"},
+            {"key:Open", "", "common open 4"},
+            {"key:Save", "", "message There is no data."},
+            {"key:Print", "", "common printer 1310728"},
+            {"key:T1", "", "table T1; graph"},
+            {"key:T2", "", "table T2; graph"},
+            {"key:T3", "", "table T3; graph"},
+            {"key:T4", "", "table T4; graph"},
+            {"key:T1-T2", "", "table T1-T2; graph"},
+            {"key:T1-T3", "", ""},
+            {"key:T3-T4", "", "table T3-T4; graph"},
+            {"key:PagePreview", "", ""},
+            {"key:DataInfo", "", "dialog frmDataInfo"},
+            {"key:ShowGraph", "", "graph"},
+            {"key:Set", "", nullptr},
+            {"key:Help", "", "open <program>/Help/"},
+            {"run:1", "", noModel},
+            {"run:2", "recording", "run ended; caption - Stop"},
+            {"run:3", "", ""},
+            {"run:4", "", noModel},
+            {"run:5", "downloading", "run ended"},
+            {"run:6", "", ""},
+            {"shortcut:Ctrl+N", "", "table Data; graph"},
+            {"shortcut:Ctrl+O", "", "common open 4"},
+            {"shortcut:Ctrl+S", "", "message There is no data."},
+            {"shortcut:Ctrl+P", "", "common printer 1310728"},
+            {"shortcut:F8", "", noModel},
+            {"shortcut:F9", "recording", "run ended; caption - Stop"},
+            {"shortcut:Ctrl+F8", "", noModel},
+            {"shortcut:Ctrl+F9", "downloading", "run ended"},
+            {"shortcut:F1", "", "open <program>/Help/"},
+            {"shortcut:Ctrl+G", "", "graph"},
         };
         for (const auto &row : rows)
-            QTest::newRow(row.how)
-                << QString::fromLatin1(row.how) << QString::fromLatin1(row.effect);
+            QTest::newRow(row.how) << QString::fromLatin1(row.how) << QString::fromLatin1(row.run)
+                                   << (row.effect ? QString::fromLatin1(row.effect) : virtualMeter);
     }
     void commandReachesItsHandler()
     {
         QFETCH(QString, how);
+        QFETCH(QString, run);
         QFETCH(QString, effect);
         auto w = loadedWindow();
         QVERIFY(w);
         w->SetStatusText(1, QStringLiteral("-"));
+        if (run == QLatin1String("recording")) {
+            w->mnMode = dmRealTime;
+            w->SetMenuState(mstRecording);
+        } else if (run == QLatin1String("downloading")) {
+            w->mnMode = dmLogData;
+            w->SetMenuState(mstDownloading);
+        }
+        w->mbRun = !run.isEmpty();
+        const QString caption = w->windowTitle();
         QVERIFY(!frmGraphData::loaded());
+        QVERIFY(!frmQ520Set::loadedInstance());
         const QStringList tablesBefore = TableCaptions(*w);
 
         ModalDialog dialog;
@@ -244,6 +288,9 @@ class TestCommands : public QObject
                         (dialog.owned() ? QStringLiteral(" (owned)") : QString());
         if (frmGraphData::loaded())
             seen << QStringLiteral("graph");
+        if (const frmQ520Set *meter = frmQ520Set::loadedInstance())
+            seen << (meter->isVisible() ? QStringLiteral("virtual meter")
+                                        : QStringLiteral("virtual meter hidden"));
         for (const QUrl &url : std::as_const(m_opened))
             seen << QStringLiteral("open ") +
                         url.toLocalFile().replace(m_folder->path(), QStringLiteral("<program>"));
@@ -251,6 +298,10 @@ class TestCommands : public QObject
             seen << QStringLiteral("initialize");
         if (!w->isVisible() && !w->commManager())
             seen << QStringLiteral("closed");
+        if (!run.isEmpty() && !w->mbRun)
+            seen << QStringLiteral("run ended");
+        if (w->windowTitle().startsWith(caption) && w->windowTitle() != caption)
+            seen << QStringLiteral("caption") + w->windowTitle().mid(caption.size());
         for (const QString &common : std::as_const(m_commonDialogs))
             seen << QStringLiteral("common ") + common;
         for (const QString &prompt : std::as_const(m_messages))
