@@ -20,6 +20,9 @@ constexpr int kPollPauseMs = 2;     // pause between looks at the input
 constexpr int kKeyPauseMs = 150;    // the meter acts on a key before it is asked again
 constexpr int kRecordTries = 6;     // requests per stored record before it is given up
 constexpr int kMaxLogCount = 9999;
+// Every step but the download ends within a reply window and a key pause; a tick that takes
+// much longer is held up.
+constexpr int kTickHeldUpMs = 1000;
 
 // Whether a reply is framed as one of kind code: head byte, that code, end byte. A reply
 // of one byte (nothing received) throws.
@@ -167,6 +170,23 @@ void clsComm::ClearSemaphore()
     mnSemaphore = 0;
 }
 
+bool clsComm::TickHeldUp() const
+{
+    return mbInTick && TickDiff(GetTickCount(), mnTickStart) > kTickHeldUpMs;
+}
+
+void clsComm::AfterTick(QObject *context, std::function<void()> f)
+{
+    // Updated ends every tick; the call then waits for the event loop, so it runs outside
+    // the poll timer's handler too.
+    connect(
+        this, &clsComm::Updated, context,
+        [context, f = std::move(f)] {
+            QMetaObject::invokeMethod(context, f, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+}
+
 bool clsComm::portOpen() const
 {
     return mobjComm && mobjComm->PortOpen();
@@ -190,6 +210,7 @@ void clsComm::objTimer_Timer()
     if (mbInTick)
         return;
     mbInTick = true;
+    mnTickStart = GetTickCount();
     ProcessTick();
     mbInTick = false;
     Q_EMIT Updated();

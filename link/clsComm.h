@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class MSComm;
 class QTimer;
 
@@ -47,6 +49,17 @@ class clsComm : public QObject
     QString RoomTemp() const;
     /// Requests written since the last accepted reply.
     qint32 Semaphore() const { return mnSemaphore; }
+    /// A tick is under way. Its waits run the event loop, so a command can run inside one;
+    /// the poll timer does not fire again until the tick is over.
+    bool InTick() const { return mbInTick; }
+    /// A tick has lasted longer than any of its steps can: a command inside one of its waits
+    /// holds it up, and the link reads nothing meanwhile. (A download's one tick is long by
+    /// design.)
+    bool TickHeldUp() const;
+    /// Runs f from the event loop once the tick under way is over. A command that waits, or
+    /// that must not find the tick's work half done, is put off this way when it comes in
+    /// during one of the tick's waits.
+    void AfterTick(QObject *context, std::function<void()> f);
 
     /// Takes the port number, the serial control and the poll timer (borrowed, not owned);
     /// leaves the timer stopped with a 500 ms period.
@@ -115,4 +128,5 @@ class clsComm : public QObject
 
     QMetaObject::Connection mTimerConnection;
     bool mbInTick = false;
+    quint32 mnTickStart = 0; // tick count at the start of the tick under way
 };

@@ -184,9 +184,10 @@ class frmMdiMain : public QMainWindow
     bool CheckSettings();
     void GrpTimer_Timer();
     void PrepareRecord();
-    bool mbLiveFresh = false;     // live values have come in since the run started or resumed
-    QElapsedTimer mDownloadClock; // time since Start Download
-    QLabel *lblErr = nullptr;     // start time, then the seconds a download took
+    bool mbLiveFresh = false;       // live values have come in since the run started or resumed
+    QElapsedTimer mDownloadClock;   // time since Start Download
+    bool mbLogStartPending = false; // Start Download waits for the link's tick to end
+    QLabel *lblErr = nullptr;       // start time, then the seconds a download took
 
     // ------------------------------------------------ data files (frmMdiMain_Files.cpp)
     void mnuFileOpen_Click();
@@ -242,6 +243,7 @@ class frmMdiMain : public QMainWindow
     void AddKey(quint8 code);
     /// Repeats a lamp (0 transmit, 1 receive) on the virtual meter while it runs.
     void MirrorLamp(int lamp, qint16 state);
+    bool mbViewSetPending = false; // View > Virtual Meter waits for the link's tick to end
 
     // ------------------------------------------------ end of the groups
 

@@ -97,7 +97,13 @@ bool frmMdiMain::CheckSettings()
 void frmMdiMain::GrpTimer_Timer()
 {
     // No sample while the meter is lost, nor until it has sent readings again.
-    if (!CommManager || CommManager->AppMode != lmRealTime || !mbLiveFresh)
+    if (!CommManager || CommManager->AppMode != lmRealTime)
+        return;
+    // The link is held up inside one of its waits (by a message opened there, say): what it
+    // holds grows old, and stays so until it has read the meter again.
+    if (CommManager->TickHeldUp())
+        mbLiveFresh = false;
+    if (!mbLiveFresh)
         return;
     RawData.DateTime = NowStamp();
     RawData.T1 = CommManager->T1();
@@ -147,6 +153,20 @@ void frmMdiMain::mnuRunLogStart_Click()
 {
     if (!CommManager)
         return;
+    // Chosen during one of the link's waits, perhaps in the tick of a download just stopped
+    // that still reads its last record: that download's loop would take the new run's mode
+    // for its own and go on from there into the new sheet. The command runs after the tick.
+    if (CommManager->InTick()) {
+        if (!mbLogStartPending) {
+            mbLogStartPending = true;
+            CommManager->AfterTick(this, [this] {
+                mbLogStartPending = false;
+                if (mnuRunLogStart->isEnabled()) // no other run began meanwhile
+                    mnuRunLogStart_Click();
+            });
+        }
+        return;
+    }
     if (!IsKnownModel(RawData.Model)) {
         ShowMsg(kNoModelMessage, vbExclamation, kRunTitle);
         return;

@@ -8,6 +8,8 @@
 #include "main/frmLogProcess.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
+#include "platform/MSComm.h"
+#include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 
@@ -153,9 +155,12 @@ class TestRuns : public QObject
     void startRefused();
     void meterLostDuringRecording_data();
     void meterLostDuringRecording();
+    void recordingWhileTheLinkIsHeldUp();
+    void stopWithinStartsPause();
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
+    void downloadStartedAgainMidway();
 };
 
 void TestRuns::recording_data()
@@ -354,6 +359,71 @@ void TestRuns::meterLostDuringRecording()
     }
 }
 
+// A command run inside one of the link's waits holds the link up for as long as it lasts
+// (here a message the user reads for a few seconds). The recording takes no row with the
+// readings held from before: none while the link is held up, and afterwards only rows with
+// what the meter sends now.
+void TestRuns::recordingWhileTheLinkIsHeldUp()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    QVERIFY(rig.run("mnuRunStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
+
+    auto *port = w.findChild<MSComm *>(QStringLiteral("MSComm1"));
+    QVERIFY(port);
+    QVERIFY(device.sim().command(QStringLiteral("set t1 900")));
+    int rowsAtHold = -1;
+    int rowsAfterHold = -1;
+    QMetaObject::Connection once;
+    once = connect(port, &MSComm::OnComm, this, [&] {
+        disconnect(once);
+        QVERIFY(rig.link()->InTick());
+        rowsAtHold = w.grdFile.Rows();
+        QEventLoop reading;
+        QTimer::singleShot(3500, &reading, &QEventLoop::quit);
+        reading.exec();
+        rowsAfterHold = w.grdFile.Rows();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(rowsAfterHold >= 0, kLinkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= rowsAfterHold + 2, kLinkMs);
+    QVERIFY(rig.run("mnuRunStop"));
+    // At most the sample due in the first second, when the readings were still recent.
+    QVERIFY2(rowsAfterHold - rowsAtHold <= 1,
+             qPrintable(QStringLiteral("%1 rows while held up").arg(rowsAfterHold - rowsAtHold)));
+    for (int row = rowsAfterHold; row < w.grdFile.Rows(); ++row)
+        QCOMPARE(rowCells(w, row)[4], QStringLiteral("90.0"));
+}
+
+// Start pauses a second with the hourglass while the program goes on; a Stop in that second
+// ends the recording, and Start does not set its recording timer going after it.
+void TestRuns::stopWithinStartsPause()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--model", "2"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    ViewEvents events;
+    events.watch(w);
+    bool stopped = false;
+    QTimer::singleShot(300, this, [&] { stopped = rig.run("mnuRunStop"); });
+    QVERIFY(rig.run("mnuRunStart"));
+    QVERIFY(stopped);
+    QVERIFY(!w.mbRun);
+    QVERIFY(!w.findChild<QTimer *>(QStringLiteral("GrpTimer"))->isActive());
+    QCOMPARE(rig.link()->AppMode, int(lmConnected));
+    QSignalSpy linkTicks(rig.link(), &clsComm::Updated);
+    QTRY_VERIFY_WITH_TIMEOUT(linkTicks.count() >= 4, kLinkMs); // time for rows that must not come
+    QCOMPARE(w.grdFile.Rows(), SheetFirstDataRow);
+    QCOMPARE(events.seen, (QStringList{"TestStart", "TestStop"}));
+}
+
 void TestRuns::downloads_data()
 {
     QTest::addColumn<QStringList>("meter");
@@ -465,6 +535,42 @@ void TestRuns::stopDownloadMidway()
     QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(%1/300)").arg(rowsReloaded));
     QVERIFY(enabled(w, "mnuRunLogStart") && !enabled(w, "mnuRunLogStop"));
     QVERIFY(!frmLogProcess::Loaded());
+    QCOMPARE(rig.link()->AppMode, int(lmConnected));
+}
+
+// Stop Download and at once Start Download, both while the link still reads a record of the
+// first download: the second download reads the whole log from its first record into its
+// own sheet, not the rest of the first one.
+void TestRuns::downloadStartedAgainMidway()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--log-count", "40", "--pace"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    frmMdiMain &w = rig.window();
+    QVERIFY(connected(rig));
+    // The records of the stopped download are let go.
+    SetMsgHandler([](const QString &, int, const QString &) { return vbNo; });
+    ViewEvents events;
+    events.watch(w);
+    connect(rig.link(), &clsComm::LogInfoUpdated, this, [&](int idx, const QByteArray &, bool end) {
+        if (idx == 10 && !end && events.seen.count(QStringLiteral("TestStart")) == 1)
+            QTimer::singleShot(0, this, [&] {
+                QVERIFY(rig.link()->InTick());
+                QVERIFY(rig.run("mnuRunLogStop"));
+                QVERIFY(rig.run("mnuRunLogStart"));
+            });
+    });
+
+    QVERIFY(rig.run("mnuRunLogStart"));
+    const QStringList twoRuns = {"TestStart", "LogDataArrive -1", "TestStop",
+                                 "TestStart", "LogDataArrive -1", "TestStop"};
+    QTRY_COMPARE_WITH_TIMEOUT(events.seen, twoRuns, 20000);
+    QVERIFY(!w.mbRun);
+    QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+    QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(40/40)"));
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
 }
 

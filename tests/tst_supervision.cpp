@@ -7,11 +7,13 @@
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
+#include "platform/MSComm.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 #include "tests/support/RegistryText.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +97,7 @@ class TestSupervision : public QObject
     void meterLost();
     void lamps_data();
     void lamps();
+    void closedWhileTheLinkWaits();
 };
 
 void TestSupervision::startUp_data()
@@ -261,6 +264,51 @@ void TestSupervision::lamps()
     });
     const QString wanted = QStringLiteral("%1 %2").arg(tx).arg(rx);
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2 && lamps == wanted, kLinkMs);
+}
+
+// The program's window deletes itself when it is closed. A close request that comes while
+// the link waits for a reply runs inside the link's tick: the window, the serial control and
+// the link must outlive that tick, and the program ends cleanly.
+void TestSupervision::closedWhileTheLinkWaits()
+{
+    SwappableMeter device;
+    QVERIFY(device.plugIn({"--model", "2", "--pace"}));
+    MainWindowRig rig(kPort);
+    QVERIFY(rig.load());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window().Model() != mcUnknown, kLinkMs);
+    QPointer<frmMdiMain> window = rig.release();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *port = window->findChild<MSComm *>(QStringLiteral("MSComm1"));
+    QVERIFY(port);
+    QPointer<clsComm> link = window->commManager();
+
+    // The close request arrives as the desktop sends it, while a reply trickles in.
+    struct CloseWatch : QObject {
+        QPointer<clsComm> link;
+        bool closeInTick = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close && link)
+                closeInTick = link->InTick();
+            return false;
+        }
+    } watch;
+    watch.link = link;
+    window->installEventFilter(&watch);
+    bool tickOver = false;
+    bool goneInsideTick = false;
+    connect(link, &clsComm::Updated, this, [&] { tickOver = tickOver || watch.closeInTick; });
+    connect(window, &QObject::destroyed, this, [&] { goneInsideTick = !tickOver; });
+    QMetaObject::Connection once;
+    once = connect(port, &MSComm::OnComm, this, [&] {
+        disconnect(once);
+        QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kLinkMs);
+    QVERIFY2(watch.closeInTick, "the close request came outside the link's tick");
+    QVERIFY2(!goneInsideTick, "the window was deleted while the link's tick still ran");
 }
 
 QTEST_MAIN(TestSupervision)

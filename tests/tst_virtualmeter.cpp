@@ -2,6 +2,7 @@
 #include "link/clsComm.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
+#include "platform/MSComm.h"
 #include "platform/ShellOpener.h"
 #include "platform/ShowMsg.h"
 #include "skinkey/SkinKeyFactory.h"
@@ -13,6 +14,7 @@
 #include "vmeter/frmQ520Set.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLibrary>
@@ -250,6 +252,7 @@ class TestVirtualMeter : public QObject
     void adjustKeysRepeatWhileArrowsShow();
     void stopFreezesTheDisplay();
     void closeBoxEndsTheRun();
+    void chosenWhileTheLinkWaits();
     void lampsMirrored();
     void keysNotRegistered();
     void mainWindowClosedWhileRunning();
@@ -481,10 +484,10 @@ void TestVirtualMeter::unchangedDisplayDrawsNothing()
             w->installEventFilter(&counter);
         QCoreApplication::processEvents();
         counter.paints = 0;
-        // Three more polls of the same display.
-        const int mark = int(frames().size());
-        QTRY_VERIFY_WITH_TIMEOUT(displayRequestsSince(mark) >= 3, 5000);
-        QTest::qWait(600);
+        // Three more polls draw the same display again.
+        QSignalSpy polls(vmTimer(), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(polls.count() >= 3, 5000);
+        QCoreApplication::processEvents();
         QCOMPARE(counter.paints, 0);
     });
 }
@@ -590,7 +593,12 @@ void TestVirtualMeter::keys()
     QFETCH(QString, sent);
     connectMeter({"--model", QString::number(model), "--display", kCalmDisplay});
     runVirtualMeter([&](frmQ520Set &form) {
-        QVERIFY(drawn(form, QStringLiteral(" ")));
+        // A key is queued whatever the link is doing and goes out at the first display step.
+        // The adjust keys are held only once the display is drawn: it decides whether they
+        // repeat while held.
+        const bool adjustKey = key == QLatin1String("btnF2") || key == QLatin1String("btnF3");
+        if (held && adjustKey)
+            QVERIFY(drawn(form, QStringLiteral(" ")));
         auto *button = form.findChild<QWidget *>(key);
         QVERIFY(button);
         const QPoint centre = button->rect().center();
@@ -599,12 +607,18 @@ void TestVirtualMeter::keys()
             QTest::mouseClick(button, Qt::LeftButton, {}, centre);
         } else {
             QTest::mousePress(button, Qt::LeftButton, {}, centre);
-            // Held until its long code went out, or past the one-second long-press time
-            // (several display steps) when it has none.
-            if (sent.isEmpty() || key == QLatin1String("btnF1") || key == QLatin1String("btnF4"))
-                QTRY_VERIFY_WITH_TIMEOUT(displayRequestsSince(mark) >= 4, 5000);
-            else
+            QElapsedTimer pressed;
+            pressed.start();
+            if (sent.isEmpty() || key == QLatin1String("btnF1") || key == QLatin1String("btnF4")) {
+                // Held past the one-second long-press time and one display step more, which
+                // would have carried a long code had the key one.
+                QTRY_VERIFY_WITH_TIMEOUT(pressed.elapsed() > 1100, 5000);
+                const int late = int(frames().size());
+                QTRY_VERIFY_WITH_TIMEOUT(displayRequestsSince(late) >= 1, 5000);
+            } else {
+                // Held until its long code went out.
                 QTRY_VERIFY_WITH_TIMEOUT(frames().mid(mark).contains(sent), 5000);
+            }
             QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
         }
         // A queued key goes out before the next display request; one more shows it once.
@@ -618,7 +632,6 @@ void TestVirtualMeter::twoQuickPressesSendTheSecond()
 {
     connectMeter({"--model", "3", "--display", kCalmDisplay});
     runVirtualMeter([&](frmQ520Set &form) {
-        QVERIFY(drawn(form, QStringLiteral(" ")));
         const int mark = int(frames().size());
         QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("btnHold")), Qt::LeftButton);
         QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("btnLog")), Qt::LeftButton);
@@ -631,7 +644,6 @@ void TestVirtualMeter::calibration()
 {
     connectMeter({"--model", "3", "--display", kCalmDisplay});
     runVirtualMeter([&](frmQ520Set &form) {
-        QVERIFY(drawn(form, QStringLiteral(" ")));
         const int mark = int(frames().size());
         form.findChild<QAction *>(QStringLiteral("mnuCal"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(displayRequestsSince(mark) >= 2, 5000);
@@ -718,6 +730,50 @@ void TestVirtualMeter::closeBoxEndsTheRun()
         QCOMPARE(frmQ520Set::vmRUN, QStringLiteral("START"));
         QVERIFY(drawn(form, QStringLiteral(" ")));
     });
+}
+
+// The command comes in while the link waits for a reply, inside its tick. The run must not
+// hold that tick up, or nothing would poll the display or send a key for as long as it runs.
+void TestVirtualMeter::chosenWhileTheLinkWaits()
+{
+    connectMeter({"--model", "3", "--display", kCalmDisplay});
+    auto *port = m_window->findChild<MSComm *>(QStringLiteral("MSComm1"));
+    QVERIFY(port);
+    bool drawnInRun = false;
+    QStringList sent;
+    bool done = false;
+    // The checks run inside the run, from its first poll, and end it.
+    connect(
+        vmTimer(), &QTimer::timeout, this,
+        [&] {
+            QTimer::singleShot(0, this, [&] {
+                QPointer<frmQ520Set> form = frmQ520Set::loadedInstance();
+                if (form) {
+                    drawnInRun = drawn(*form, QStringLiteral(" "));
+                    const int mark = int(frames().size());
+                    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("btnHold")),
+                                      Qt::LeftButton);
+                    if (QTest::qWaitFor([&] { return displayRequestsSince(mark) >= 2; }, 5000))
+                        sent = keyFrames(frames().mid(mark));
+                }
+                if (form)
+                    form->close();
+                done = true;
+            });
+        },
+        Qt::SingleShotConnection);
+    QMetaObject::Connection once;
+    once = connect(port, &MSComm::OnComm, this, [&] {
+        disconnect(once);
+        QVERIFY(link()->InTick());
+        viewSet()->trigger();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY2(drawnInRun, "the display was never drawn");
+    QCOMPARE(sent, QStringList{"EC AB F3"});
+    QTRY_COMPARE(link()->AppMode, qint32(lmConnected));
+    QTRY_VERIFY(!vmTimer()->isActive());
+    QVERIFY(!bVmActive);
 }
 
 void TestVirtualMeter::lampsMirrored()

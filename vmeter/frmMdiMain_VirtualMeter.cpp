@@ -8,6 +8,7 @@
 #include "vmeter/VmActiveFlag.h"
 #include "vmeter/frmQ520Set.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -15,6 +16,21 @@
 
 void frmMdiMain::mnuViewSet_Click()
 {
+    // Chosen while the link waits inside its tick: the run's wait would hold that tick up,
+    // and with it every poll and key, for as long as the virtual meter runs. The command
+    // runs once the tick is over, from the event loop.
+    if (CommManager && CommManager->InTick()) {
+        if (!mbViewSetPending) {
+            mbViewSetPending = true;
+            CommManager->AfterTick(this, [this] {
+                mbViewSetPending = false;
+                // Unless the window unloaded or a run began meanwhile.
+                if (CommManager && mnuViewSet->isEnabled())
+                    mnuViewSet_Click();
+            });
+        }
+        return;
+    }
     frmQ520Set *form = frmQ520Set::instance(); // loading it starts its run
     LayoutVirtualMeter();
     if (RawData.Model < mcVK511 || RawData.Model > mcVK514) {

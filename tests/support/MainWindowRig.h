@@ -49,6 +49,9 @@ class MainWindowRig
     bool run(const char *item);
     /// Unloads the window without the close request: the link stops.
     void close();
+    /// Hands the window over (to be closed by the test, as the program's window deletes
+    /// itself when closed); window() and link() are no use afterwards.
+    frmMdiMain *release() { return m_window.release(); }
 
     QList<Message> messages;
 
