@@ -211,6 +211,8 @@ class TestGraph : public QObject
     void nearTwoLinesTheLowerIndexWins();
     void closeHidesAndShowBringsBack();
     void resizeKeepsTheLegendBesideTheChart();
+    void tickLabelsFitAfterAResize_data();
+    void tickLabelsFitAfterAResize();
     void copyIsOffDuringARunAndCopiesThePicture();
     void printHeaderByKindOfData_data();
     void printHeaderByKindOfData();
@@ -850,6 +852,55 @@ void TestGraph::resizeKeepsTheLegendBesideTheChart()
     const int last = chart()->width();
     sub->resize(60, 300); // narrower than the legend and the gap
     QCOMPARE(chart()->width(), last);
+}
+
+void TestGraph::tickLabelsFitAfterAResize_data()
+{
+    // The sizes a tiled window gets: a column of three, a row of three.
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("wide to narrow") << QSize(1000, 400) << QSize(330, 580);
+    QTest::newRow("tall to short") << QSize(1000, 580) << QSize(1000, 190);
+}
+
+void TestGraph::tickLabelsFitAfterAResize()
+{
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    record(mcVK514, {-300, -100, 0, 100, 262});
+    QWidget *sub = window()->parentWidget();
+    sub->resize(before);
+    chart()->replot();
+    QSignalSpy replots(chart(), &QCustomPlot::afterReplot);
+    sub->resize(after);
+    QTRY_VERIFY(!replots.isEmpty()); // the chart redraws at its new size by itself
+
+    // No two labels of an axis on top of one another.
+    const QFontMetrics metrics(chart()->xAxis->tickLabelFont());
+    int widest = 0;
+    for (const QString &label : chart()->xAxis->tickVectorLabels()) {
+        for (const QString &line : label.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const QVector<double> bottom = chart()->xAxis->tickVector();
+    QVERIFY(!bottom.isEmpty());
+    for (int i = 1; i < bottom.size(); ++i) {
+        const double apart =
+            chart()->xAxis->coordToPixel(bottom[i]) - chart()->xAxis->coordToPixel(bottom[i - 1]);
+        QVERIFY2(apart >= widest, qPrintable(QStringLiteral("bottom labels %1 px apart, %2 px wide")
+                                                 .arg(apart)
+                                                 .arg(widest)));
+    }
+    const QVector<double> left = chart()->yAxis->tickVector();
+    QVERIFY(!left.isEmpty());
+    const int high = QFontMetrics(chart()->yAxis->tickLabelFont()).height();
+    for (int i = 1; i < left.size(); ++i) {
+        const double apart =
+            chart()->yAxis->coordToPixel(left[i - 1]) - chart()->yAxis->coordToPixel(left[i]);
+        QVERIFY2(apart >= high, qPrintable(QStringLiteral("left labels %1 px apart, %2 px high")
+                                               .arg(apart)
+                                               .arg(high)));
+    }
 }
 
 void TestGraph::copyIsOffDuringARunAndCopiesThePicture()

@@ -69,7 +69,7 @@ GraphChart::GraphChart(QWidget *parent) : QCustomPlot(parent)
     }
     xAxis->setTicker(QSharedPointer<PointLabelTicker>::create(xAxis));
     xAxis->setSubTicks(false);
-    yAxis->setTicker(QSharedPointer<ValueTicker>::create());
+    yAxis->setTicker(QSharedPointer<ValueTicker>::create(yAxis));
 
     // The legend is printed beside the chart, never shown on screen.
     axisRect()->insetLayout()->take(legend);
@@ -219,6 +219,17 @@ void GraphChart::showEvent(QShowEvent *event)
     QCustomPlot::showEvent(event);
     if (m_hiddenChanges)
         FlushReplot();
+}
+
+void GraphChart::updateLayout()
+{
+    // The ticks are chosen before the layout places the plot area, so after a resize they
+    // would fit the old size (labels on top of one another in a narrowed window): lay out
+    // once more with the new size.
+    const QSize before = axisRect()->size();
+    QCustomPlot::updateLayout();
+    if (axisRect()->size() != before)
+        QCustomPlot::updateLayout();
 }
 
 // ---------------------------------------------------------------- mouse tools

@@ -80,6 +80,7 @@ class GraphChart : public QCustomPlot
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void updateLayout() override;
 
   private:
     QCPAxis *AxisOf(ChartAxis axis) const;

@@ -49,7 +49,7 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     bottom->setLabel(QStringLiteral("\nDate/Time"));
 
     QCPAxis *left = m_plot->yAxis;
-    left->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker));
+    left->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker(left)));
     left->setTickLength(0, 5);
     left->setSubTickLength(0, 3);
     left->setLabel(QStringLiteral("Temp(Cel)"));
@@ -73,8 +73,18 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     // As many date labels as fit side by side with a gap.
     const int labelSpace = metrics.horizontalAdvance(QStringLiteral("0000/00/00")) * 3 / 2;
     connect(m_plot, &QCustomPlot::beforeReplot, this, [this, labelSpace] {
-        const int width = m_plot->axisRect()->width();
-        m_plot->xAxis->ticker()->setTickCount(std::max(2, width / std::max(1, labelSpace)));
+        m_tickedSize = m_plot->axisRect()->size();
+        m_plot->xAxis->ticker()->setTickCount(
+            std::max(2, m_tickedSize.width() / std::max(1, labelSpace)));
+    });
+    // The ticks are chosen before the layout places the plot area: after a resize they fit
+    // the old size, so the chart is drawn once more at the new one.
+    // Once: a second pass that still moved the area (it cannot settle) is left as it is.
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] {
+        const bool again = !m_relayout && m_plot->axisRect()->size() != m_tickedSize;
+        m_relayout = again;
+        if (again)
+            m_plot->replot(QCustomPlot::rpQueuedReplot);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QVector>
 
@@ -74,6 +75,8 @@ class TableChart : public QObject
     QCPGraph *m_series = nullptr;
     QTimer *m_replot = nullptr;
     bool m_guarding = false;
+    QSize m_tickedSize; // the plot area's size the ticks were last chosen for
+    bool m_relayout = false; // the replot under way draws again at a new size
     // Extremes of the points plotted since the last reset.
     double m_minX = std::numeric_limits<double>::infinity();
     double m_maxX = -std::numeric_limits<double>::infinity();
