@@ -3,6 +3,7 @@
 // beside Python's csv.reader reading the same file into a list.
 // Run a Release build by hand: ./build/bench/bench_datafile  (python3 on the PATH)
 
+#include "bench/BenchSupport.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -28,27 +28,14 @@ namespace
 constexpr int kSamples = 100000;
 constexpr int kRuns = 5;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using BenchSupport::median;
 
 void fillStore(FlexGrid &grid)
 {
     RawData.Model = mcVK514;
     InitDataGrid(grid, dmRealTime, QDateTime::currentDateTime());
     for (int i = 1; i <= kSamples; ++i) {
-        const auto value = [i](int base) {
-            return QString::number((base + (i * 7 + base) % 400) / 10.0, 'f', 1);
-        };
-        ConvData.DateTime =
-            QStringLiteral("2026/1/2 %1:%2:%3").arg(i / 3600 % 24).arg(i / 60 % 60).arg(i % 60);
-        ConvData.SetTemp = value(200);
-        ConvData.T1 = value(230);
-        ConvData.T2 = value(120);
-        ConvData.T3 = i % 1000 == 0 ? MarkOfl : value(310);
-        ConvData.T4 = i % 997 == 0 ? MarkOpen : value(90);
+        BenchSupport::steppedVk514Sample(i);
         AddDataRow(grid);
     }
 }

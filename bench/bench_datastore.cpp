@@ -2,6 +2,7 @@
 // saving and loading them, and the memory the loaded store takes.
 // Run a Release build by hand: ./build/bench/bench_datastore
 
+#include "bench/BenchSupport.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
@@ -12,11 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,44 +24,15 @@ namespace
 constexpr int kSamples = 100000;
 constexpr int kWindow = 1000; // appends timed around each mark
 
-double residentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void nextSample(int i)
-{
-    const auto value = [i](int base) {
-        return QString::number((base + (i * 7 + base) % 400) / 10.0, 'f', 1);
-    };
-    ConvData.DateTime =
-        QStringLiteral("2026/1/2 %1:%2:%3").arg(i / 3600 % 24).arg(i / 60 % 60).arg(i % 60);
-    ConvData.SetTemp = value(200);
-    ConvData.T1 = value(230);
-    ConvData.T2 = value(120);
-    ConvData.T3 = i % 1000 == 0 ? MarkOfl : value(310);
-    ConvData.T4 = i % 997 == 0 ? MarkOpen : value(90);
-}
+using BenchSupport::median;
+using BenchSupport::residentMB;
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    gUnit = ucCelsius;
-    gInterval = QStringLiteral("00:00:01");
-    SetTempRange(ttK);
-    RawData.Model = mcVK514;
+    BenchSupport::useCelsiusVk514();
 
     auto grid = std::make_unique<FlexGrid>();
     InitDataGrid(*grid, dmRealTime, QDateTime::currentDateTime());
@@ -73,7 +43,7 @@ int main(int argc, char *argv[])
     std::vector<double> late;
     QElapsedTimer clock;
     for (int i = 1; i <= kSamples; ++i) {
-        nextSample(i);
+        BenchSupport::steppedVk514Sample(i);
         clock.start();
         AddDataRow(*grid);
         const double us = double(clock.nsecsElapsed()) / 1000.0;

@@ -8,19 +8,19 @@
 //   QT_QPA_PLATFORM=offscreen bench_download [records]     (default 1000)
 //   goals: time at most 1.10 x wire time, CPU below 10 %
 
+#include "bench/BenchSupport.h"
 #include "link/clsComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/SimulatorLog.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace
 {
@@ -28,36 +28,8 @@ namespace
 constexpr double kByteSeconds = 10.0 / 9600.0;
 constexpr int kPort = 3;
 
-double cpuSeconds()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-QString tenths(int raw)
-{
-    return QString::number(raw / 10.0, 'f', 1);
-}
-
-// The row the simulator's record i must give in ˚F: readings 700+i, 710+i, 720+i, 730+i,
-// fifth 650+i, taken 2026-01-02 03:04:05 plus i minutes.
-QStringList expectedRow(int i)
-{
-    const QDateTime at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(qint64(i) * 60);
-    return {QString::number(i + 1),
-            at.toString(QStringLiteral("yyyy/MM/dd")),
-            at.toString(QStringLiteral("hh:mm:ss")),
-            tenths(650 + i),
-            tenths(700 + i),
-            tenths(710 + i),
-            tenths(720 + i),
-            tenths(730 + i),
-            tenths(-10),
-            tenths(-10),
-            QStringLiteral("\u02DAF")};
-}
+using BenchSupport::cpuSeconds;
+using BenchSupport::waitFor;
 
 class TickWatch : public QObject
 {
@@ -77,19 +49,6 @@ class TickWatch : public QObject
     const QElapsedTimer &m_clock;
 };
 
-bool waitFor(QApplication &app, const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        // Sleeps until something happens (the lamp timer ticks every 40 ms).
-        app.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,19 +57,10 @@ int main(int argc, char **argv)
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
 
     MeterSimulator sim({"--pace", "--log-count", QString::number(records)});
-    if (!sim.start(kPort)) {
-        std::fprintf(stderr, "the meter simulator did not start\n");
-        return 1;
-    }
     MainWindowRig rig(kPort);
-    if (!rig.load())
+    if (!BenchSupport::startLinked(sim, kPort, rig, 3))
         return 1;
     frmMdiMain &w = rig.window();
-    if (!waitFor(
-            app, [&] { return w.Model() == 3; }, 10000)) {
-        std::fprintf(stderr, "no meter connected\n");
-        return 1;
-    }
 
     // The download runs inside the first poll tick after the command; the filter sees the
     // tick before the link does.
@@ -123,15 +73,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Start Download is not available\n");
         return 1;
     }
-    const bool ended = waitFor(
-        app, [&] { return !w.mbRun; }, records * 200 + 10000);
+    const bool ended = waitFor([&] { return !w.mbRun; }, records * 200 + 10000);
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
 
     int wrong = 0;
     const int rows = w.grdFile.Rows() - SheetFirstDataRow;
     for (int i = 0; i < rows; ++i) {
-        const QStringList want = expectedRow(i);
+        const QStringList want = SimulatorLog::recordRow(i);
         for (int col = 1; col <= want.size(); ++col) {
             if (w.grdFile.TextMatrix(SheetFirstDataRow + i, col) != want[col - 1]) {
                 if (wrong++ < 5)

@@ -4,6 +4,7 @@
 // handling timed together with the repaint it causes.
 // Run a Release build by hand: ./build/bench/bench_graph
 
+#include "bench/BenchSupport.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -34,20 +34,8 @@ int kSamples = 100000;        // a smaller count may be given as the first argum
 constexpr int kWindow = 1000; // samples timed around each mark of the live path
 constexpr int kRepeats = 21;  // repaints timed per interaction
 
-double residentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using BenchSupport::median;
+using BenchSupport::residentMB;
 
 /// A sample of a plausible recording: each input drifts slowly (an hour-long swing of a few
 /// degrees) with a little noise; every 20,000 samples T3 goes over range for 30 samples and
@@ -110,10 +98,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc > 1)
         kSamples = std::max(2 * kWindow, atoi(argv[1]));
-    gUnit = ucCelsius;
-    gInterval = QStringLiteral("00:00:01");
-    SetTempRange(ttK);
-    RawData.Model = mcVK514;
+    BenchSupport::useCelsiusVk514();
 
     frmMdiMain main;
     main.resize(1100, 700);

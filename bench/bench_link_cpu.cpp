@@ -4,6 +4,7 @@
 //
 //   bench_link_cpu [seconds]      (default 30; goal: below 2 %)
 
+#include "bench/BenchSupport.h"
 #include "link/clsComm.h"
 #include "platform/MSComm.h"
 #include "tests/support/MeterSimulator.h"
@@ -13,20 +14,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
-namespace
-{
-
-double cpuSeconds()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
+using BenchSupport::cpuSeconds;
 
 int main(int argc, char **argv)
 {

@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_recording [seconds]    (default 60; goal: 60 rows
 //   plus or minus one, CPU below 2 %)
 
+#include "bench/BenchSupport.h"
 #include "link/clsComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
@@ -17,20 +18,13 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace
 {
 
 constexpr int kPort = 3;
 
-double cpuSeconds()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
+using BenchSupport::cpuSeconds;
 
 } // namespace
 
@@ -40,23 +34,11 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
 
     MeterSimulator sim({"--pace", "--model", "3"});
-    if (!sim.start(kPort)) {
-        std::fprintf(stderr, "the meter simulator did not start\n");
-        return 1;
-    }
     MainWindowRig rig(kPort);
-    if (!rig.load())
+    if (!BenchSupport::startLinked(sim, kPort, rig, 3))
         return 1;
     frmMdiMain &w = rig.window();
     w.show();
-    QElapsedTimer wait;
-    wait.start();
-    while (w.Model() != 3 && wait.elapsed() < 10000)
-        app.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    if (w.Model() != 3) {
-        std::fprintf(stderr, "no meter connected\n");
-        return 1;
-    }
 
     int samples = 0;
     QObject::connect(&w, &frmMdiMain::DataArrive, &app, [&](qint32 n) { samples = n; });

@@ -4,6 +4,7 @@
 // With --show table|top|chart|info it opens the windows over a short recording instead and
 // stays up, for a look at them (under a display).
 
+#include "bench/BenchSupport.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/frmLogProcess.h"
@@ -31,7 +32,6 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -40,20 +40,8 @@ namespace
 int kSamples = 100000;       // --rows N for a shorter run
 constexpr int kTimed = 2000; // appends timed at each mark
 
-double residentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using BenchSupport::median;
+using BenchSupport::residentMB;
 
 /// This thread's processor time in milliseconds: waiting does not count.
 double cpuMilliseconds()
@@ -270,10 +258,7 @@ int show(frmMdiMain &w, const QString &what)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    gUnit = ucCelsius;
-    gInterval = QStringLiteral("00:00:01");
-    SetTempRange(ttK);
-    RawData.Model = mcVK514;
+    BenchSupport::useCelsiusVk514();
     frmMdiMain w;
 
     const QStringList args = app.arguments();

@@ -8,6 +8,7 @@
 //
 // BENCH_STEADY=1 keeps the meter's display unchanged, for comparison.
 
+#include "bench/BenchSupport.h"
 #include "link/clsComm.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
@@ -27,18 +28,11 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace
 {
 
-double cpuSeconds()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
+using BenchSupport::cpuSeconds;
 
 // Display replies whose readings differ: legends lit, minus signs, points, the colon.
 const char *const kDisplays[] = {

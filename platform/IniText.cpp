@@ -120,17 +120,27 @@ int IniText::firstSection(QByteArrayView section) const
     return -1;
 }
 
-int IniText::findKey(QByteArrayView section, QByteArrayView key) const
+std::vector<int> IniText::keyLines(QByteArrayView section, QByteArrayView key, bool firstOnly) const
 {
+    std::vector<int> found;
     bool inSection = false;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const Line &l = m_lines[i];
-        if (l.kind == Kind::Section)
+        if (l.kind == Kind::Section) {
             inSection = nameIs(l, section);
-        else if (inSection && l.kind == Kind::Key && nameIs(l, key))
-            return int(i);
+        } else if (inSection && l.kind == Kind::Key && nameIs(l, key)) {
+            found.push_back(int(i));
+            if (firstOnly)
+                break;
+        }
     }
-    return -1;
+    return found;
+}
+
+int IniText::findKey(QByteArrayView section, QByteArrayView key) const
+{
+    const std::vector<int> found = keyLines(section, key, true);
+    return found.empty() ? -1 : found.front();
 }
 
 std::optional<QByteArray> IniText::value(QByteArrayView section, QByteArrayView key) const
@@ -265,16 +275,7 @@ void IniText::removeLines(const std::vector<int> &indexes)
 
 void IniText::removeKey(QByteArrayView section, QByteArrayView key)
 {
-    std::vector<int> lines;
-    bool inSection = false;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const Line &l = m_lines[i];
-        if (l.kind == Kind::Section)
-            inSection = nameIs(l, section);
-        else if (inSection && l.kind == Kind::Key && nameIs(l, key))
-            lines.push_back(int(i));
-    }
-    removeLines(lines);
+    removeLines(keyLines(section, key, false));
 }
 
 void IniText::removeSection(QByteArrayView section)

@@ -64,6 +64,8 @@ class IniText
     Line readLine(qsizetype start, qsizetype contentEnd, qsizetype end) const;
     bool nameIs(const Line &line, QByteArrayView name) const;
     /// Index of the key's line that counts, or -1.
+    // Lines of the key in every section of that name, in file order.
+    std::vector<int> keyLines(QByteArrayView section, QByteArrayView key, bool firstOnly) const;
     int findKey(QByteArrayView section, QByteArrayView key) const;
     int firstSection(QByteArrayView section) const;
     /// Where a new section goes: before the comment lines that end the file.

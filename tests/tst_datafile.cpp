@@ -1,5 +1,6 @@
 #include "platform/CommonDialog.h"
 #include "platform/FlexGrid.h"
+#include "tests/support/GridText.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,20 +20,6 @@ class TestDataFile : public QObject
   private:
     QTemporaryDir m_dir;
 
-    static QStringList row(const FlexGrid &grid, int r)
-    {
-        QStringList cells;
-        for (int c = 0; c < grid.Cols(); ++c)
-            cells << grid.TextMatrix(r, c);
-        return cells;
-    }
-    static void compareGrids(const FlexGrid &actual, const FlexGrid &expected)
-    {
-        QCOMPARE(actual.Rows(), expected.Rows());
-        QCOMPARE(actual.Cols(), expected.Cols());
-        for (int r = 0; r < expected.Rows(); ++r)
-            QCOMPARE(row(actual, r), row(expected, r));
-    }
     static FlexGrid gridOf(const QList<QStringList> &rows)
     {
         FlexGrid grid;

@@ -2,6 +2,7 @@
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
+#include "tests/support/GridText.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,20 +34,6 @@ class TestDataStore : public QObject
         ConvData.T2 = t2;
         ConvData.T3 = t3;
         ConvData.T4 = t4;
-    }
-    static QStringList row(const FlexGrid &grid, int r)
-    {
-        QStringList cells;
-        for (int c = 0; c < grid.Cols(); ++c)
-            cells << grid.TextMatrix(r, c);
-        return cells;
-    }
-    static void compareGrids(const FlexGrid &a, const FlexGrid &b)
-    {
-        QCOMPARE(b.Rows(), a.Rows());
-        QCOMPARE(b.Cols(), a.Cols());
-        for (int r = 0; r < a.Rows(); ++r)
-            QCOMPARE(row(b, r), row(a, r));
     }
     /// A sheet with a few samples and cells that a naive text file would break.
     FlexGrid awkwardSheet()
@@ -143,13 +130,13 @@ class TestDataStore : public QObject
         for (int i = 0; i < stats.size(); ++i)
             QCOMPARE(grid.TextMatrix(10 + i, 4), stats[i]);
         QFETCH(QStringList, titles);
-        QCOMPARE(row(grid, 19), titles);
+        QCOMPARE(gridRow(grid, 19), titles);
         // Row 10 names the channels as row 19 does, without "Set" and "Unit".
         const QStringList channels = SheetChannelNames(qint16(model));
         for (int i = 0; i < channels.size(); ++i)
             QCOMPARE(grid.TextMatrix(10, 5 + i), channels[i]);
         for (int r : {0, 8, 9, 17, 18})
-            QVERIFY2(row(grid, r).join(QString()).isEmpty(), qPrintable(QString::number(r)));
+            QVERIFY2(gridRow(grid, r).join(QString()).isEmpty(), qPrintable(QString::number(r)));
         for (int r = 0; r < 20; ++r)
             QVERIFY(grid.TextMatrix(r, 0).isEmpty());
     }
@@ -191,7 +178,7 @@ class TestDataStore : public QObject
         ConvData.DateTime = stamp;
         AddDataRow(grid);
         QCOMPARE(grid.Rows(), 21);
-        QTEST(row(grid, 20), "cells");
+        QTEST(gridRow(grid, 20), "cells");
         QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("1"));
     }
 
@@ -202,7 +189,7 @@ class TestDataStore : public QObject
         setSample(QStringLiteral("23.4"));
         AddDataRow(grid);
         for (int r = 11; r <= 16; ++r)
-            QCOMPARE(row(grid, r).mid(5).join(QString()), QString());
+            QCOMPARE(gridRow(grid, r).mid(5).join(QString()), QString());
     }
 
     void statistics_data()
@@ -291,21 +278,21 @@ class TestDataStore : public QObject
         grid.AddItem(QStringLiteral("a\tb\tc\td"));
         grid.AddItem(QString());
         QCOMPARE(grid.Rows(), 2);
-        QCOMPARE(row(grid, 0), (QStringList{"a", "b", "c"}));
-        QCOMPARE(row(grid, 1), (QStringList{"", "", ""}));
+        QCOMPARE(gridRow(grid, 0), (QStringList{"a", "b", "c"}));
+        QCOMPARE(gridRow(grid, 1), (QStringList{"", "", ""}));
         grid.setTextMatrix(0, 1, QStringLiteral("longer"));
         grid.setTextMatrix(1, 2, QStringLiteral("z"));
         grid.setTextMatrix(5, 0, QStringLiteral("outside"));
-        QCOMPARE(row(grid, 0), (QStringList{"a", "longer", "c"}));
-        QCOMPARE(row(grid, 1), (QStringList{"", "", "z"}));
+        QCOMPARE(gridRow(grid, 0), (QStringList{"a", "longer", "c"}));
+        QCOMPARE(gridRow(grid, 1), (QStringList{"", "", "z"}));
         QCOMPARE(grid.TextMatrix(0, 7), QString());
         grid.setCols(2);
-        QCOMPARE(row(grid, 0), (QStringList{"a", "longer"}));
+        QCOMPARE(gridRow(grid, 0), (QStringList{"a", "longer"}));
         grid.setCols(3);
         QCOMPARE(grid.TextMatrix(0, 2), QString());
         grid.Clear();
         QCOMPARE(grid.Rows(), 2);
-        QCOMPARE(row(grid, 0), (QStringList{"", "", ""}));
+        QCOMPARE(gridRow(grid, 0), (QStringList{"", "", ""}));
     }
 
     void roundTrip_data()
@@ -323,7 +310,7 @@ class TestDataStore : public QObject
         QVERIFY2(saved.SaveGrid(name, format), qPrintable(saved.errorString()));
         FlexGrid loaded;
         QVERIFY2(loaded.LoadGrid(name, format), qPrintable(loaded.errorString()));
-        compareGrids(saved, loaded);
+        compareGrids(loaded, saved);
         QCOMPARE(loaded.Rows() - 20, 2);
     }
 
@@ -349,8 +336,8 @@ class TestDataStore : public QObject
         QVERIFY(grid.fromText("a,b\nc\n\"x\ny\",,\n", u','));
         QCOMPARE(grid.Rows(), 3);
         QCOMPARE(grid.Cols(), 3);
-        QCOMPARE(row(grid, 1), (QStringList{"c", "", ""}));
-        QCOMPARE(row(grid, 2), (QStringList{"x\ny", "", ""}));
+        QCOMPARE(gridRow(grid, 1), (QStringList{"c", "", ""}));
+        QCOMPARE(gridRow(grid, 2), (QStringList{"x\ny", "", ""}));
     }
 
     void byteOrderMarkSkipped()
@@ -360,7 +347,7 @@ class TestDataStore : public QObject
         QVERIFY(grid.fromText("\xEF\xBB\xBF"
                               "a,b\r\n",
                               u','));
-        QCOMPARE(row(grid, 0), (QStringList{"a", "b"}));
+        QCOMPARE(gridRow(grid, 0), (QStringList{"a", "b"}));
     }
 
     void malformedFileRefused_data()
@@ -384,7 +371,7 @@ class TestDataStore : public QObject
         const FlexGrid before = grid;
         QVERIFY(!grid.LoadGrid(name, FlexGrid::flexFileCommaText));
         QVERIFY(!grid.errorString().isEmpty());
-        compareGrids(before, grid);
+        compareGrids(grid, before);
     }
 
     void missingFileRefused()

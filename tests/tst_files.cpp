@@ -5,6 +5,7 @@
 #include "main/modDataStore.h"
 #include "platform/CommonDialog.h"
 #include "platform/ShowMsg.h"
+#include "tests/support/GridText.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
 #include "views/frmGraphData.h"
@@ -64,14 +65,6 @@ struct DialogAnswer {
     int filterIndex;
     std::function<void()> before; // runs as the dialog closes
 };
-
-QStringList rowOf(const FlexGrid &grid, int r)
-{
-    QStringList cells;
-    for (int c = 0; c < grid.Cols(); ++c)
-        cells << grid.TextMatrix(r, c);
-    return cells;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -374,7 +367,7 @@ class TestFiles : public QObject
                 break;
             default:
                 for (int r = 0; r < 20; ++r)
-                    QCOMPARE(rowOf(*grid, r), rowOf(before, r));
+                    QCOMPARE(gridRow(*grid, r), gridRow(before, r));
             }
         }
     }
@@ -404,7 +397,7 @@ class TestFiles : public QObject
         QVERIFY(m_w->mbChange);
         QCOMPARE(m_w->windowTitle(), title);
         for (int r = 0; r < before.Rows(); ++r)
-            QCOMPARE(rowOf(m_w->grdFile, r), rowOf(before, r));
+            QCOMPARE(gridRow(m_w->grdFile, r), gridRow(before, r));
         QVERIFY(QDir(m_dir->path()).isEmpty());
     }
 
@@ -532,7 +525,7 @@ class TestFiles : public QObject
         QCOMPARE(m_w->grdFile.Rows(), written.Rows());
         QCOMPARE(m_w->grdFile.Cols(), written.Cols());
         for (int r = 0; r < written.Rows(); ++r)
-            QCOMPARE(rowOf(m_w->grdFile, r), rowOf(written, r));
+            QCOMPARE(gridRow(m_w->grdFile, r), gridRow(written, r));
         QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("lblCount"))->text(),
                  QStringLiteral("250"));
         QCOMPARE(m_w->findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), UnitSymbol());
@@ -762,7 +755,7 @@ class TestFiles : public QObject
         QCOMPARE(m_w->windowTitle(), title);
         QCOMPARE(m_w->mnMode, qint16(dmRealTime));
         for (int r = 0; r < before.Rows(); ++r)
-            QCOMPARE(rowOf(m_w->grdFile, r), rowOf(before, r));
+            QCOMPARE(gridRow(m_w->grdFile, r), gridRow(before, r));
         // The data are still guarded: closing asks again.
         m_messages.clear();
         m_answers = {vbCancel};
@@ -813,7 +806,7 @@ class TestFiles : public QObject
         if (!closes) {
             QCOMPARE(m_w->mbChange, changed);
             for (int r = 0; r < before.Rows(); ++r)
-                QCOMPARE(rowOf(m_w->grdFile, r), rowOf(before, r));
+                QCOMPARE(gridRow(m_w->grdFile, r), gridRow(before, r));
         }
         m_w->mbRun = false;
     }
@@ -846,7 +839,7 @@ class TestFiles : public QObject
         QVERIFY(m_messages.isEmpty());
         // Neither the header nor the titles change.
         for (int r = 0; r < before.Rows(); ++r)
-            QCOMPARE(rowOf(m_w->grdFile, r), rowOf(before, r));
+            QCOMPARE(gridRow(m_w->grdFile, r), gridRow(before, r));
         QStringList all = commaFiles + tabFiles;
         all.sort();
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), all);

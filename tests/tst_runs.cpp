@@ -12,17 +12,15 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/SimulatorLog.h"
+#include "tests/support/SwappableMeter.h"
 
 #include <QAction>
 #include <QDateTime>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-
-#include <memory>
 
 namespace
 {
@@ -36,36 +34,6 @@ QByteArray settings(const QByteArray &unit, const QByteArray &interval)
 {
     return "[COMM]\r\nPort=0\r\n[OPTION]\r\nUnit=" + unit + "\r\nInterval=" + interval + "\r\n";
 }
-
-// A meter that can be unplugged and plugged in again at the same port number.
-class SwappableMeter
-{
-  public:
-    SwappableMeter() : m_link(m_dir.filePath(QStringLiteral("ttyMeter"))) {}
-    bool plugIn(const QStringList &args)
-    {
-        m_sim = std::make_unique<MeterSimulator>(args);
-        if (!m_sim->start(kPort))
-            return false;
-        QFile::remove(m_link);
-        if (!QFile::link(m_sim->devicePath(), m_link))
-            return false;
-        qputenv("VK510_PORTS", QStringLiteral("%1=%2").arg(kPort).arg(m_link).toLocal8Bit());
-        return true;
-    }
-    /// The meter and its device node go away, as a pulled cable takes the port with it.
-    void unplug()
-    {
-        m_sim.reset();
-        QFile::remove(m_link);
-    }
-    MeterSimulator &sim() { return *m_sim; }
-
-  private:
-    QTemporaryDir m_dir;
-    QString m_link;
-    std::unique_ptr<MeterSimulator> m_sim;
-};
 
 // What the views are told, in order.
 struct ViewEvents {
@@ -102,28 +70,6 @@ QStringList rowCells(const frmMdiMain &w, int row)
     return cells;
 }
 
-QString tenths(int raw)
-{
-    return QString::number(raw / 10.0, 'f', 1);
-}
-
-// The row of the simulator's stored record i in ˚F (a VK514 sheet).
-QStringList recordRow(int i)
-{
-    const QDateTime at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(qint64(i) * 60);
-    return {QString::number(i + 1),
-            at.toString(QStringLiteral("yyyy/MM/dd")),
-            at.toString(QStringLiteral("hh:mm:ss")),
-            tenths(650 + i),
-            tenths(700 + i),
-            tenths(710 + i),
-            tenths(720 + i),
-            tenths(730 + i),
-            QStringLiteral("-1.0"),
-            QStringLiteral("-1.0"),
-            kDegF};
-}
-
 int recordRequests(const MeterSimulator &sim)
 {
     int n = 0;
@@ -135,6 +81,12 @@ int recordRequests(const MeterSimulator &sim)
 bool connected(MainWindowRig &rig)
 {
     return QTest::qWaitFor([&] { return rig.window().Model() != mcUnknown; }, kLinkMs);
+}
+
+// Plugs the meter in with these switches, loads the main window and waits for the link.
+bool plugInAndConnect(SwappableMeter &device, const QStringList &meter, MainWindowRig &rig)
+{
+    return device.plugIn(meter) && rig.load() && connected(rig);
 }
 
 } // namespace
@@ -196,12 +148,10 @@ void TestRuns::recording()
     QFETCH(QByteArray, unit);
     QFETCH(QStringList, values);
     QFETCH(QString, setLabel);
-    SwappableMeter device;
-    QVERIFY(device.plugIn(meter));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort, settings(unit, "00:00:01"));
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, meter, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
 
@@ -277,7 +227,7 @@ void TestRuns::startRefused()
     QFETCH(QString, message);
     QFETCH(int, style);
     QFETCH(QString, title);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     if (meter)
         QVERIFY(device.plugIn({}));
     MainWindowRig rig(meter ? kPort : 0, ini);
@@ -312,12 +262,10 @@ void TestRuns::meterLostDuringRecording_data()
 void TestRuns::meterLostDuringRecording()
 {
     QFETCH(bool, unplug);
-    SwappableMeter device;
-    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--model", "2", "--t1", "720"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     QVERIFY(rig.run("mnuRunStart"));
     QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
 
@@ -365,12 +313,10 @@ void TestRuns::meterLostDuringRecording()
 // what the meter sends now.
 void TestRuns::recordingWhileTheLinkIsHeldUp()
 {
-    SwappableMeter device;
-    QVERIFY(device.plugIn({"--model", "2", "--t1", "720"}));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--model", "2", "--t1", "720"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     QVERIFY(rig.run("mnuRunStart"));
     QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() >= SheetFirstDataRow + 2, kLinkMs);
 
@@ -403,12 +349,10 @@ void TestRuns::recordingWhileTheLinkIsHeldUp()
 // ends the recording, and Start does not set its recording timer going after it.
 void TestRuns::stopWithinStartsPause()
 {
-    SwappableMeter device;
-    QVERIFY(device.plugIn({"--model", "2"}));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--model", "2"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
     bool stopped = false;
@@ -460,12 +404,10 @@ void TestRuns::downloads()
     QFETCH(QString, count);
     QFETCH(int, requests);
     QFETCH(QStringList, told);
-    SwappableMeter device;
-    QVERIFY(device.plugIn(meter));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, meter, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
     QString progress;
@@ -487,7 +429,7 @@ void TestRuns::downloads()
     QCOMPARE(w.grdFile.TextMatrix(SheetTitleRow, 2), QStringLiteral("Logged Data"));
     QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, rows);
     for (int i = 0; i < rows; ++i)
-        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
     QCOMPARE(infoLabel(w, "lblCount"), count);
     bool seconds = false;
     QVERIFY(infoLabel(w, "lblErr").toDouble(&seconds) >= 0 && seconds);
@@ -506,12 +448,10 @@ void TestRuns::downloads()
 // store keeps exactly the rows the views were given when they reloaded.
 void TestRuns::stopDownloadMidway()
 {
-    SwappableMeter device;
-    QVERIFY(device.plugIn({"--log-count", "300", "--pace"}));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--log-count", "300", "--pace"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     ViewEvents events;
     events.watch(w);
     int rowsReloaded = -1;
@@ -543,12 +483,10 @@ void TestRuns::stopDownloadMidway()
 // own sheet, not the rest of the first one.
 void TestRuns::downloadStartedAgainMidway()
 {
-    SwappableMeter device;
-    QVERIFY(device.plugIn({"--log-count", "40", "--pace"}));
+    SwappableMeter device(kPort);
     MainWindowRig rig(kPort);
-    QVERIFY(rig.load());
+    QVERIFY(plugInAndConnect(device, {"--log-count", "40", "--pace"}, rig));
     frmMdiMain &w = rig.window();
-    QVERIFY(connected(rig));
     // The records of the stopped download are let go.
     SetMsgHandler([](const QString &, int, const QString &) { return vbNo; });
     ViewEvents events;
@@ -569,7 +507,7 @@ void TestRuns::downloadStartedAgainMidway()
     QVERIFY(!w.mbRun);
     QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, 40);
     for (int i = 0; i < 40; ++i)
-        QCOMPARE(rowCells(w, SheetFirstDataRow + i), recordRow(i));
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
     QCOMPARE(infoLabel(w, "lblCount"), QStringLiteral("(40/40)"));
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
 }

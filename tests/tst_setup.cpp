@@ -64,6 +64,14 @@ QStringList PortEntries(int n)
     return entries;
 }
 
+/// OK, and Cancel when the dialog stays open after it (its question answered No).
+void OkOrCancel(QWidget &dialog)
+{
+    Click(dialog, "cmdOK");
+    if (dialog.isVisible())
+        Click(dialog, "cmdCancel");
+}
+
 int Answer(const QString &word)
 {
     return word == QLatin1String("Yes") ? vbYes : word == QLatin1String("No") ? vbNo : vbOK;
@@ -98,6 +106,14 @@ class TestSetup : public QObject
         setSettings(3, 2, QStringLiteral("00:00:01"));
         QFile::remove(SettingsFile());
         return w;
+    }
+    /// Shows the dialog and presses OK, with the answer to its question (none when empty).
+    void pressOk(QWidget &dialog, const QString &answer)
+    {
+        if (!answer.isEmpty())
+            m_answers << answer;
+        dialog.show();
+        Click(dialog, "cmdOK");
     }
     static QTimer *timer(const frmMdiMain &w, const char *name)
     {
@@ -377,10 +393,7 @@ class TestSetup : public QObject
         QCOMPARE(picker->Value(), shown);
         if (picked.isValid())
             picker->SetValue(picked);
-        if (!answer.isEmpty())
-            m_answers << answer;
-        dialog.show();
-        Click(dialog, "cmdOK");
+        pressOk(dialog, answer);
         QCOMPARE(m_messages, messages);
         QCOMPARE(dialog.isVisible(), open);
         QCOMPARE(dialog.mbChange, change);
@@ -492,10 +505,7 @@ class TestSetup : public QObject
         QCOMPARE(list->currentIndex(), shown);
         if (choice != -2)
             list->setCurrentIndex(choice);
-        if (!answer.isEmpty())
-            m_answers << answer;
-        dialog.show();
-        Click(dialog, "cmdOK");
+        pressOk(dialog, answer);
         QCOMPARE(m_messages, messages);
         QCOMPARE(dialog.isVisible(), open);
         QCOMPARE(dialog.mbChange, change);
@@ -542,9 +552,7 @@ class TestSetup : public QObject
             m_answers << answer;
         ModalDialog dialog([picked](QDialog &d) {
             d.findChild<TimePicker *>(QStringLiteral("dtpInterval"))->SetValue(picked);
-            Click(d, "cmdOK");
-            if (d.isVisible())
-                Click(d, "cmdCancel");
+            OkOrCancel(d);
         });
         w->findChild<QAction *>(QStringLiteral("mnuSetupInterval"))->trigger();
         QCOMPARE(dialog.className(), QStringLiteral("frmSetupInterval"));
@@ -611,9 +619,7 @@ class TestSetup : public QObject
             m_answers << mainAnswer;
         ModalDialog dialog([](QDialog &d) {
             d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(0);
-            Click(d, "cmdOK");
-            if (d.isVisible())
-                Click(d, "cmdCancel");
+            OkOrCancel(d);
         });
         w->findChild<QAction *>(QStringLiteral("mnuSetupUnit"))->trigger();
         QCOMPARE(dialog.className(), QStringLiteral("frmSetupUnit"));

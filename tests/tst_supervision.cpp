@@ -11,13 +11,10 @@
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 #include "tests/support/RegistryText.h"
+#include "tests/support/SwappableMeter.h"
 
-#include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace
 {
@@ -33,38 +30,6 @@ const QString kDeviceState = QStringLiteral(
     "Manager.");
 const QString kConnected = QStringLiteral("USB Cable connected.");
 const QString kPortText = QStringLiteral("COM 7 9600,N,8,1");
-
-// A meter that can be unplugged and plugged in again at the same port: the port number
-// names a symbolic link, which each new simulator takes over.
-class SwappableMeter
-{
-  public:
-    SwappableMeter() : m_link(m_dir.filePath(QStringLiteral("ttyMeter"))) {}
-
-    bool plugIn(const QStringList &args)
-    {
-        m_sim = std::make_unique<MeterSimulator>(args);
-        if (!m_sim->start(kPort))
-            return false;
-        QFile::remove(m_link);
-        if (!QFile::link(m_sim->devicePath(), m_link))
-            return false;
-        qputenv("VK510_PORTS", QStringLiteral("%1=%2").arg(kPort).arg(m_link).toLocal8Bit());
-        return true;
-    }
-    /// The meter and its device node go away, as a pulled cable takes the port with it.
-    void unplug()
-    {
-        m_sim.reset();
-        QFile::remove(m_link);
-    }
-    MeterSimulator &sim() { return *m_sim; }
-
-  private:
-    QTemporaryDir m_dir;
-    QString m_link;
-    std::unique_ptr<MeterSimulator> m_sim;
-};
 
 /// Lets the link tick n more times (each tick runs the supervision).
 bool ticks(clsComm &link, int n)
@@ -124,7 +89,7 @@ void TestSupervision::startUp()
     QFETCH(QStringList, meter);
     QFETCH(QString, hint);
     QFETCH(int, portNum);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     if (!meter.isEmpty())
         QVERIFY(device.plugIn(meter));
     MainWindowRig rig(0);
@@ -188,7 +153,7 @@ void TestSupervision::meterLost()
     QFETCH(int, mode);
     QFETCH(bool, unplug);
     QFETCH(int, lostMode);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());
@@ -248,7 +213,7 @@ void TestSupervision::lamps()
     QFETCH(QStringList, meter);
     QFETCH(int, tx);
     QFETCH(int, rx);
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     if (!meter.isEmpty())
         QVERIFY(device.plugIn(meter));
     MainWindowRig rig(meter.isEmpty() ? 0 : kPort);
@@ -271,7 +236,7 @@ void TestSupervision::lamps()
 // the link must outlive that tick, and the program ends cleanly.
 void TestSupervision::closedWhileTheLinkWaits()
 {
-    SwappableMeter device;
+    SwappableMeter device(kPort);
     QVERIFY(device.plugIn({"--model", "2", "--pace"}));
     MainWindowRig rig(kPort);
     QVERIFY(rig.load());

@@ -1,0 +1,112 @@
+#pragma once
+// What the benchmarks measure with and run on: the process's processor time, its resident
+// memory, the median of timed runs, the settings and sample rows of a VK514 recording, and
+// the main window linked to the meter simulator. A header only: each bench/*.cpp is a
+// program of its own.
+
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "main/frmMdiMain.h"
+#include "tests/support/MainWindowRig.h"
+#include "tests/support/MeterSimulator.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace BenchSupport
+{
+
+/// Processor time of the whole process so far (user and system), in seconds.
+inline double cpuSeconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+/// The process's resident memory now, in MB; 0 where /proc cannot be read.
+inline double residentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+/// The median shrugs off the odd run slowed by other programs; 0 for no runs.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+/// A VK514 recording in ˚C at 00:00:01, type K.
+inline void useCelsiusVk514()
+{
+    gUnit = ucCelsius;
+    gInterval = QStringLiteral("00:00:01");
+    SetTempRange(ttK);
+    RawData.Model = mcVK514;
+}
+
+/// Sample i of a VK514 recording into ConvData: readings that step through 40 degrees, T3
+/// over range every 1,000th sample and T4 open every 997th.
+inline void steppedVk514Sample(int i)
+{
+    const auto value = [i](int base) {
+        return QString::number((base + (i * 7 + base) % 400) / 10.0, 'f', 1);
+    };
+    ConvData.DateTime =
+        QStringLiteral("2026/1/2 %1:%2:%3").arg(i / 3600 % 24).arg(i / 60 % 60).arg(i % 60);
+    ConvData.SetTemp = value(200);
+    ConvData.T1 = value(230);
+    ConvData.T2 = value(120);
+    ConvData.T3 = i % 1000 == 0 ? MarkOfl : value(310);
+    ConvData.T4 = i % 997 == 0 ? MarkOpen : value(90);
+}
+
+/// Runs the event loop until done() or timeoutMs; false on the timeout. Sleeps until
+/// something happens, so the wait costs no processor time of its own.
+inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+/// Starts the simulator at port, loads the main window (whose registry declares the meter
+/// there) and waits until the link knows the meter's model; says on stderr what failed.
+inline bool startLinked(MeterSimulator &sim, int port, MainWindowRig &rig, int model)
+{
+    if (!sim.start(port)) {
+        std::fprintf(stderr, "the meter simulator did not start\n");
+        return false;
+    }
+    if (!rig.load())
+        return false;
+    if (!waitFor([&rig, model] { return rig.window().Model() == model; }, 10000)) {
+        std::fprintf(stderr, "no meter connected\n");
+        return false;
+    }
+    return true;
+}
+
+} // namespace BenchSupport
