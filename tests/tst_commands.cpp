@@ -6,15 +6,19 @@
 #include "platform/CommonDialog.h"
 #include "platform/ShellOpener.h"
 #include "platform/ShowMsg.h"
+#include "skinkey/SkinKeyFactory.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
+#include "vmeter/frmQ520Set.h"
 
 #include <QAction>
+#include <QLibrary>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -58,6 +62,126 @@ QAction *MenuButton(const frmMdiMain &w, const QString &key)
             return w.tlbMenuButton(i);
     }
     return nullptr;
+}
+
+/// A command as the user gives it and what it was seen to do.
+struct CommandRow {
+    QString how;    // "menu:<item>", "key:<tlbMenu key>", "run:<tlbRun index>",
+                    // "shortcut:<keys>" or "window:<number in the Window menu's list>"
+    QString before; // "", "recording", "downloading", "two tables" (T1 and T2, both at the
+                    // top left corner) or "a table and an icon" (T2 minimised, out of place)
+    QString effect; // "" for nothing
+};
+
+// A table window takes its chart colour from the graph window, which it loads (hidden) for
+// that. No meter is connected, so runs and the virtual meter are refused ("refused" and
+// "virtual meter" stand for what is then seen).
+QList<CommandRow> CommandRows()
+{
+    const QString noModel =
+        QStringLiteral("message Don't load model name. Please Initialize or Restart Program.");
+    const QString virtualMeter = QStringLiteral("virtual meter hidden; ") + noModel;
+    const struct {
+        const char *how, *before, *effect;
+    } rows[] = {
+        {"menu:mnuFileNew", "", "table Data; graph"},
+        {"menu:mnuFileOpen", "", "common open 4"},
+        {"menu:mnuFileSave", "", "message There is no data."},
+        {"menu:mnuFileSaveAs", "", "common save 4"},
+        {"menu:mnuFilePrinterSetup", "", "common printer 64"},
+        {"menu:mnuFilePrint", "", "common printer 1310728"},
+        {"menu:mnuFileExit", "", "closed"},
+        {"menu:mnuRunStart", "", "refused"},
+        {"menu:mnuRunStop", "recording", "run ended; caption - Stop"},
+        {"menu:mnuRunLogStart", "", "refused"},
+        {"menu:mnuRunLogStop", "downloading", "run ended"},
+        {"menu:mnuInit", "", "initialize"},
+        {"menu:mnuViewT1", "", "table T1; graph"},
+        {"menu:mnuViewT2", "", "table T2; graph"},
+        {"menu:mnuViewT3", "", "table T3; graph"},
+        {"menu:mnuViewT4", "", "table T4; graph"},
+        {"menu:mnuViewT1mT2", "", "table T1-T2; graph"},
+        {"menu:mnuViewT1mT3", "", ""},
+        {"menu:mnuViewT1mT4", "", "table T3-T4; graph"},
+        {"menu:mnuViewDataInfo", "", "dialog frmDataInfo"},
+        {"menu:mnuViewGraph", "", "graph"},
+        {"menu:mnuViewSet", "", "virtual meter"},
+        {"menu:mnuSetupOption", "", ""},
+        {"menu:mnuSetupInterval", "", "dialog frmSetupInterval (owned)"},
+        {"menu:mnuSetupUnit", "", "dialog frmSetupUnit (owned)"},
+        {"menu:mnuSetupComm", "", "dialog frmZTCommSetup (owned)"},
+        {"menu:mnuWindowCascade", "two tables", "windows cascaded"},
+        {"menu:mnuWindowTileInRows", "two tables", "windows in rows"},
+        {"menu:mnuWindowTileInColumns", "two tables", "windows in columns"},
+        {"menu:mnuWindowArrangeIcons", "a table and an icon", "icon lined up"},
+        {"menu:mnuWindowCascade", "", ""},
+        {"menu:mnuWindowTileInRows", "", ""},
+        {"menu:mnuWindowTileInColumns", "", ""},
+        {"menu:mnuWindowArrangeIcons", "", ""},
+        {"menu:mnuHelpIndex", "", "open <program>/Help/"},
+        {"menu:mnuHelpAbout", "", "dialog frmAbout"},
+        {"window:1", "two tables", "front T1"},
+        {"window:2", "two tables", ""},
+        {"key:Open", "", "common open 4"},
+        {"key:Save", "", "message There is no data."},
+        {"key:Print", "", "common printer 1310728"},
+        {"key:T1", "", "table T1; graph"},
+        {"key:T2", "", "table T2; graph"},
+        {"key:T3", "", "table T3; graph"},
+        {"key:T4", "", "table T4; graph"},
+        {"key:T1-T2", "", "table T1-T2; graph"},
+        {"key:T1-T3", "", ""},
+        {"key:T3-T4", "", "table T3-T4; graph"},
+        {"key:PagePreview", "", ""},
+        {"key:DataInfo", "", "dialog frmDataInfo"},
+        {"key:ShowGraph", "", "graph"},
+        {"key:Set", "", "virtual meter"},
+        {"key:Help", "", "open <program>/Help/"},
+        {"run:1", "", "refused"},
+        {"run:2", "recording", "run ended; caption - Stop"},
+        {"run:3", "", ""},
+        {"run:4", "", "refused"},
+        {"run:5", "downloading", "run ended"},
+        {"run:6", "", ""},
+        {"shortcut:Ctrl+N", "", "table Data; graph"},
+        {"shortcut:Ctrl+O", "", "common open 4"},
+        {"shortcut:Ctrl+S", "", "message There is no data."},
+        {"shortcut:Ctrl+P", "", "common printer 1310728"},
+        {"shortcut:F8", "", "refused"},
+        {"shortcut:F9", "recording", "run ended; caption - Stop"},
+        {"shortcut:Ctrl+F8", "", "refused"},
+        {"shortcut:Ctrl+F9", "downloading", "run ended"},
+        {"shortcut:F1", "", "open <program>/Help/"},
+        {"shortcut:Ctrl+G", "", "graph"},
+    };
+    QList<CommandRow> table;
+    for (const auto &row : rows) {
+        QString effect = QString::fromLatin1(row.effect);
+        if (effect == QLatin1String("virtual meter"))
+            effect = virtualMeter;
+        else if (effect == QLatin1String("refused"))
+            effect = noModel;
+        table.append({QString::fromLatin1(row.how), QString::fromLatin1(row.before), effect});
+    }
+    return table;
+}
+
+/// How two table windows lie in the area after a window command.
+QString Arrangement(const QRect &area, QRect a, QRect b)
+{
+    if (a.top() > b.top() || (a.top() == b.top() && a.left() > b.left()))
+        std::swap(a, b);
+    if (a.left() == area.left() && b.left() == area.left() && a.width() == area.width() &&
+        b.width() == area.width() && a.top() == area.top() && b.top() == a.bottom() + 1 &&
+        b.bottom() == area.bottom())
+        return QStringLiteral("windows in rows");
+    if (a.top() == area.top() && b.top() == area.top() && a.height() == area.height() &&
+        b.height() == area.height() && a.left() == area.left() && b.left() == a.right() + 1 &&
+        b.right() == area.right())
+        return QStringLiteral("windows in columns");
+    if (b.left() > a.left() && b.top() > a.top())
+        return QStringLiteral("windows cascaded");
+    return QStringLiteral("windows moved");
 }
 
 /// A new table window's frame: 8000 x 5000 twips.
@@ -104,6 +228,17 @@ class TestCommands : public QObject
             QAction *button = MenuButton(w, what);
             QVERIFY2(button, qPrintable(what));
             Q_EMIT w.findChild<QToolBar *>(QStringLiteral("tlbMenu"))->actionTriggered(button);
+        } else if (how.startsWith(QLatin1String("window:"))) {
+            // The Window menu lists the open windows when it opens.
+            auto *menu = w.findChild<QMenu *>(QStringLiteral("mnuWindow"));
+            Q_EMIT menu->aboutToShow();
+            QAction *chosen = nullptr;
+            for (QAction *item : menu->actions()) {
+                if (item->text().startsWith(QLatin1Char('&') + what + QLatin1Char(' ')))
+                    chosen = item;
+            }
+            QVERIFY2(chosen, qPrintable(how));
+            chosen->trigger();
         } else if (how.startsWith(QLatin1String("run:"))) {
             QAction *button = w.tlbRunButton(what.toInt());
             QVERIFY(button);
@@ -147,9 +282,18 @@ class TestCommands : public QObject
         QVERIFY(m_folder->writeFile(QStringLiteral("test.reg"), RegistryText::registry()));
         m_registry.emplace("VK510_REGISTRY",
                            m_folder->filePath(QStringLiteral("test.reg")).toUtf8());
+        // The virtual meter's keys are picture buttons of the registered library.
+        QLibrary library(QStringLiteral(VK510_SKINKEY_LIBRARY));
+        const auto registerServer =
+            reinterpret_cast<SkinKeyDllRegisterServer>(library.resolve("DllRegisterServer"));
+        QVERIFY(registerServer && registerServer() == S_OK);
         RawData.Model = mcUnknown;
     }
-    void cleanup() { frmGraphData::unload(); }
+    void cleanup()
+    {
+        frmGraphData::unload();
+        frmQ520Set::CloseForm();
+    }
     void cleanupTestCase()
     {
         m_registry.reset();
@@ -163,72 +307,55 @@ class TestCommands : public QObject
 
     void commandReachesItsHandler_data()
     {
-        // how: "menu:<item>", "key:<tlbMenu key>", "run:<tlbRun index>" or "shortcut:<keys>".
-        // effect: what the command was seen to do, "" for nothing. A table window takes its
-        // chart colour from the graph window, which it loads (hidden) for that.
         QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("effect");
-        const struct {
-            const char *how, *effect;
-        } rows[] = {
-            {"menu:mnuFileNew", "table Data; graph"},
-            {"menu:mnuFileOpen", "common open 4"},
-            {"menu:mnuFileSave", "message There is no data."},
-            {"menu:mnuFileSaveAs", "common save 4"},
-            {"menu:mnuFilePrinterSetup", "common printer 64"},
-            {"menu:mnuFilePrint", "common printer 1310728"},
-            {"menu:mnuFileExit", "closed"},
-            {"menu:mnuInit", "initialize"},
-            {"menu:mnuViewT1", "table T1; graph"},
-            {"menu:mnuViewT2", "table T2; graph"},
-            {"menu:mnuViewT3", "table T3; graph"},
-            {"menu:mnuViewT4", "table T4; graph"},
-            {"menu:mnuViewT1mT2", "table T1-T2; graph"},
-            {"menu:mnuViewT1mT3", ""},
-            {"menu:mnuViewT1mT4", "table T3-T4; graph"},
-            {"menu:mnuViewDataInfo", "dialog frmDataInfo"},
-            {"menu:mnuViewGraph", "graph"},
-            {"menu:mnuSetupOption", ""},
-            {"menu:mnuSetupInterval", "dialog frmSetupInterval (owned)"},
-            {"menu:mnuSetupUnit", "dialog frmSetupUnit (owned)"},
-            {"menu:mnuSetupComm", "dialog frmZTCommSetup (owned)"},
-            {"menu:mnuHelpIndex", "open <program>/Help/"},
-            {"menu:mnuHelpAbout", "dialog frmAbout"},
-            {"key:Open", "common open 4"},
-            {"key:Save", "message There is no data."},
-            {"key:Print", "common printer 1310728"},
-            {"key:T1", "table T1; graph"},
-            {"key:T2", "table T2; graph"},
-            {"key:T3", "table T3; graph"},
-            {"key:T4", "table T4; graph"},
-            {"key:T1-T2", "table T1-T2; graph"},
-            {"key:T1-T3", ""},
-            {"key:T3-T4", "table T3-T4; graph"},
-            {"key:PagePreview", ""},
-            {"key:DataInfo", "dialog frmDataInfo"},
-            {"key:ShowGraph", "graph"},
-            {"key:Help", "open <program>/Help/"},
-            {"run:3", ""},
-            {"run:6", ""},
-            {"shortcut:Ctrl+N", "table Data; graph"},
-            {"shortcut:Ctrl+O", "common open 4"},
-            {"shortcut:Ctrl+S", "message There is no data."},
-            {"shortcut:Ctrl+P", "common printer 1310728"},
-            {"shortcut:F1", "open <program>/Help/"},
-            {"shortcut:Ctrl+G", "graph"},
-        };
-        for (const auto &row : rows)
-            QTest::newRow(row.how)
-                << QString::fromLatin1(row.how) << QString::fromLatin1(row.effect);
+        for (const CommandRow &row : CommandRows()) {
+            const QString tag =
+                row.before.isEmpty() ? row.how : QStringLiteral("%1, %2").arg(row.how, row.before);
+            QTest::newRow(qPrintable(tag)) << row.how << row.before << row.effect;
+        }
     }
     void commandReachesItsHandler()
     {
         QFETCH(QString, how);
+        QFETCH(QString, before);
         QFETCH(QString, effect);
         auto w = loadedWindow();
         QVERIFY(w);
         w->SetStatusText(1, QStringLiteral("-"));
-        QVERIFY(!frmGraphData::loaded());
+        const bool run = before == QLatin1String("recording") ||
+                         before == QLatin1String("downloading");
+        if (before == QLatin1String("recording")) {
+            w->mnMode = dmRealTime;
+            w->SetMenuState(mstRecording);
+        } else if (before == QLatin1String("downloading")) {
+            w->mnMode = dmLogData;
+            w->SetMenuState(mstDownloading);
+        }
+        w->mbRun = run;
+        QList<QMdiSubWindow *> windows;
+        if (before == QLatin1String("two tables") ||
+            before == QLatin1String("a table and an icon")) {
+            w->findChild<QAction *>(QStringLiteral("mnuViewT1"))->trigger();
+            w->findChild<QAction *>(QStringLiteral("mnuViewT2"))->trigger();
+            windows = OpenWindows(*w);
+            QCOMPARE(windows.size(), 2);
+            for (QMdiSubWindow *sub : std::as_const(windows))
+                sub->move(0, 0);
+            if (before == QLatin1String("a table and an icon")) {
+                windows[1]->showMinimized();
+                windows[1]->move(200, 100);
+            }
+        }
+        QList<QRect> frames;
+        for (const QMdiSubWindow *sub : std::as_const(windows))
+            frames << sub->geometry();
+        const QMdiSubWindow *front = w->mdiArea()->activeSubWindow();
+        const bool graphBefore = frmGraphData::loaded();
+        const QString caption = w->windowTitle();
+        QVERIFY(windows.isEmpty() || graphBefore);
+        QVERIFY(!frmQ520Set::loadedInstance());
         const QStringList tablesBefore = TableCaptions(*w);
 
         ModalDialog dialog;
@@ -242,8 +369,11 @@ class TestCommands : public QObject
         if (!dialog.className().isEmpty())
             seen << QStringLiteral("dialog ") + dialog.className() +
                         (dialog.owned() ? QStringLiteral(" (owned)") : QString());
-        if (frmGraphData::loaded())
+        if (frmGraphData::loaded() && !graphBefore)
             seen << QStringLiteral("graph");
+        if (const frmQ520Set *meter = frmQ520Set::loadedInstance())
+            seen << (meter->isVisible() ? QStringLiteral("virtual meter")
+                                        : QStringLiteral("virtual meter hidden"));
         for (const QUrl &url : std::as_const(m_opened))
             seen << QStringLiteral("open ") +
                         url.toLocalFile().replace(m_folder->path(), QStringLiteral("<program>"));
@@ -251,11 +381,59 @@ class TestCommands : public QObject
             seen << QStringLiteral("initialize");
         if (!w->isVisible() && !w->commManager())
             seen << QStringLiteral("closed");
+        if (run && !w->mbRun)
+            seen << QStringLiteral("run ended");
+        if (w->windowTitle().startsWith(caption) && w->windowTitle() != caption)
+            seen << QStringLiteral("caption") + w->windowTitle().mid(caption.size());
         for (const QString &common : std::as_const(m_commonDialogs))
             seen << QStringLiteral("common ") + common;
         for (const QString &prompt : std::as_const(m_messages))
             seen << QStringLiteral("message ") + prompt;
+        const QRect area = w->mdiArea()->viewport()->rect();
+        if (windows.size() == 2 && windows[1]->isMinimized()) {
+            if (windows[1]->geometry() != frames[1])
+                seen << (windows[1]->geometry().bottomLeft() == area.bottomLeft()
+                             ? QStringLiteral("icon lined up")
+                             : QStringLiteral("icon moved"));
+        } else if (windows.size() == 2 &&
+                   (windows[0]->geometry() != frames[0] || windows[1]->geometry() != frames[1])) {
+            seen << Arrangement(area, windows[0]->geometry(), windows[1]->geometry());
+        }
+        if (!windows.isEmpty() && w->mdiArea()->activeSubWindow() != front)
+            seen << QStringLiteral("front ") + w->mdiArea()->activeSubWindow()->windowTitle();
         QCOMPARE(seen.join(QStringLiteral("; ")), effect);
+    }
+
+    void everyCommandHasARow()
+    {
+        // Every item of the menus, every toolbar button and every shortcut is in the table
+        // above, so a command added later cannot go untried.
+        auto w = loadedWindow();
+        QVERIFY(w);
+        QStringList tried;
+        for (const CommandRow &row : CommandRows())
+            tried << row.how;
+        QStringList missing;
+        const auto need = [&](const QString &how) {
+            if (!tried.contains(how))
+                missing << how;
+        };
+        for (const QAction *item : w->findChildren<QAction *>()) {
+            if (!item->objectName().startsWith(QLatin1String("mnu")) || item->isSeparator() ||
+                item->menu())
+                continue;
+            need(QStringLiteral("menu:") + item->objectName());
+            if (!item->shortcut().isEmpty())
+                need(QStringLiteral("shortcut:") + item->shortcut().toString());
+        }
+        for (int i = 1; i <= frmMdiMain::tlbMenuButtons; ++i) {
+            if (!w->tlbMenuButton(i)->isSeparator())
+                need(QStringLiteral("key:") + w->tlbMenuButton(i)->data().toString());
+        }
+        for (int i = 1; w->tlbRunButton(i); ++i)
+            need(QStringLiteral("run:%1").arg(i));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("Commands without a row: ") +
+                                               missing.join(QStringLiteral(", "))));
     }
 
     // ------------------------------------------------------------ table windows

@@ -213,6 +213,8 @@ class TestGraph : public QObject
     void resizeKeepsTheLegendBesideTheChart();
     void dateLabelsKeepApartAfterAResize();
     void newestSampleKeepsItsDateLabel();
+    void tickLabelsFitAfterAResize_data();
+    void tickLabelsFitAfterAResize();
     void copyIsOffDuringARunAndCopiesThePicture();
     void printHeaderByKindOfData_data();
     void printHeaderByKindOfData();
@@ -894,6 +896,55 @@ void TestGraph::newestSampleKeepsItsDateLabel()
                           2;
     QVERIFY2(chart()->xAxis->coordToPixel(2.0) + halfLabel <= chart()->width(),
              "the newest sample's date and time are left out under the chart");
+}
+
+void TestGraph::tickLabelsFitAfterAResize_data()
+{
+    // The sizes a tiled window gets: a column of three, a row of three.
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("wide to narrow") << QSize(1000, 400) << QSize(330, 580);
+    QTest::newRow("tall to short") << QSize(1000, 580) << QSize(1000, 190);
+}
+
+void TestGraph::tickLabelsFitAfterAResize()
+{
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    record(mcVK514, {-300, -100, 0, 100, 262});
+    QWidget *sub = window()->parentWidget();
+    sub->resize(before);
+    chart()->replot();
+    QSignalSpy replots(chart(), &QCustomPlot::afterReplot);
+    sub->resize(after);
+    QTRY_VERIFY(!replots.isEmpty()); // the chart redraws at its new size by itself
+
+    // No two labels of an axis on top of one another.
+    const QFontMetrics metrics(chart()->xAxis->tickLabelFont());
+    int widest = 0;
+    for (const QString &label : chart()->xAxis->tickVectorLabels()) {
+        for (const QString &line : label.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const QVector<double> bottom = chart()->xAxis->tickVector();
+    QVERIFY(!bottom.isEmpty());
+    for (int i = 1; i < bottom.size(); ++i) {
+        const double apart =
+            chart()->xAxis->coordToPixel(bottom[i]) - chart()->xAxis->coordToPixel(bottom[i - 1]);
+        QVERIFY2(apart >= widest, qPrintable(QStringLiteral("bottom labels %1 px apart, %2 px wide")
+                                                 .arg(apart)
+                                                 .arg(widest)));
+    }
+    const QVector<double> left = chart()->yAxis->tickVector();
+    QVERIFY(!left.isEmpty());
+    const int high = QFontMetrics(chart()->yAxis->tickLabelFont()).height();
+    for (int i = 1; i < left.size(); ++i) {
+        const double apart =
+            chart()->yAxis->coordToPixel(left[i - 1]) - chart()->yAxis->coordToPixel(left[i]);
+        QVERIFY2(apart >= high, qPrintable(QStringLiteral("left labels %1 px apart, %2 px high")
+                                               .arg(apart)
+                                               .arg(high)));
+    }
 }
 
 void TestGraph::copyIsOffDuringARunAndCopiesThePicture()

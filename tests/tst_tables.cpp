@@ -173,6 +173,8 @@ class TestTables : public QObject
     void blockNegativeScroll_data();
     void blockNegativeScroll();
     void chartDragRefusedBelowZero();
+    void chartLabelsFitAfterAResize_data();
+    void chartLabelsFitAfterAResize();
     void chartTitlesAndColour();
     void columnWidthsFollowTheWindow();
     void printHeader_data();
@@ -870,6 +872,63 @@ void TestTables::chartDragRefusedBelowZero()
     QTest::mouseRelease(plot, Qt::LeftButton, {}, from + QPoint(area.width() / 2, area.height() / 3));
     QCOMPARE(t->Chart().BottomRange().lower, 1.0);
     QVERIFY(t->Chart().LeftRange().upper > 29.0 + 2.5);
+}
+
+void TestTables::chartLabelsFitAfterAResize_data()
+{
+    // The sizes a tiled window gets: a column of three, a row of three.
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("wide to narrow") << QSize(1000, 400) << QSize(330, 580);
+    QTest::newRow("tall to short") << QSize(1000, 580) << QSize(1000, 190);
+}
+
+void TestTables::chartLabelsFitAfterAResize()
+{
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    m_main->mnMode = dmRealTime;
+    frmTableData *t = OpenTable("T1");
+    Q_EMIT m_main->TestStart();
+    for (int i = 0; i < 10; ++i)
+        Record(T1Sample(QString::number(-300 + 62 * i) + ".0"), i);
+    Click(*t, 4);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QCustomPlot *plot = t->Chart().widget();
+    t->parentWidget()->resize(before);
+    QTRY_COMPARE(plot->width() > 600, before.width() > 600);
+    plot->replot();
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    t->parentWidget()->resize(after);
+    QTRY_VERIFY(!replots.isEmpty()); // the chart redraws at its new size by itself
+
+    // No two labels of an axis on top of one another, once the chart has settled.
+    const auto overlaps = [plot]() -> QString {
+        const QFontMetrics bottomFont(plot->xAxis->tickLabelFont());
+        int widest = 0;
+        for (const QString &label : plot->xAxis->tickVectorLabels()) {
+            for (const QString &line : label.split(QLatin1Char('\n')))
+                widest = std::max(widest, bottomFont.horizontalAdvance(line));
+        }
+        const QVector<double> bottom = plot->xAxis->tickVector();
+        for (int i = 1; i < bottom.size(); ++i) {
+            const double apart =
+                plot->xAxis->coordToPixel(bottom[i]) - plot->xAxis->coordToPixel(bottom[i - 1]);
+            if (apart < widest)
+                return QStringLiteral("bottom labels %1 px apart, %2 px wide").arg(apart).arg(widest);
+        }
+        const QVector<double> left = plot->yAxis->tickVector();
+        const int high = QFontMetrics(plot->yAxis->tickLabelFont()).height();
+        for (int i = 1; i < left.size(); ++i) {
+            const double apart =
+                plot->yAxis->coordToPixel(left[i - 1]) - plot->yAxis->coordToPixel(left[i]);
+            if (apart < high)
+                return QStringLiteral("left labels %1 px apart, %2 px high").arg(apart).arg(high);
+        }
+        return bottom.isEmpty() || left.isEmpty() ? QStringLiteral("no labels") : QString();
+    };
+    QTRY_COMPARE(overlaps(), QString());
 }
 
 void TestTables::chartTitlesAndColour()

@@ -70,7 +70,7 @@ GraphChart::GraphChart(QWidget *parent) : SamplePlot(parent)
     xAxis->setTicker(
         QSharedPointer<SampleTicker>::create(xAxis, [this](qint64 x) { return PointLabel(x); }));
     xAxis->setSubTicks(false);
-    yAxis->setTicker(QSharedPointer<ValueTicker>::create());
+    yAxis->setTicker(QSharedPointer<ValueTicker>::create(yAxis));
 
     // The legend is printed beside the chart, never shown on screen.
     axisRect()->insetLayout()->take(legend);

@@ -20,8 +20,8 @@ void SamplePlot::KeepRoomForTheLastLabel()
 void SamplePlot::updateLayout()
 {
     KeepRoomForTheLastLabel();
-    const int before = axisRect()->width();
+    const QSize before = axisRect()->size();
     QCustomPlot::updateLayout();
-    if (axisRect()->width() != before)
+    if (axisRect()->size() != before)
         QCustomPlot::updateLayout();
 }

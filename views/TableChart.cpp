@@ -44,7 +44,7 @@ TableChart::TableChart(QWidget *parent, std::function<QString(qint64)> labelSour
     bottom->setLabel(QStringLiteral("\nDate/Time"));
 
     QCPAxis *left = m_plot->yAxis;
-    left->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker));
+    left->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker(left)));
     left->setTickLength(0, 5);
     left->setSubTickLength(0, 3);
     left->setLabel(QStringLiteral("Temp(Cel)"));

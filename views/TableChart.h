@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QVector>
 
