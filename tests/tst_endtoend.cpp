@@ -12,9 +12,11 @@
 #include "platform/CommonDialog.h"
 #include "platform/ShowMsg.h"
 #include "skinkey/SkinKeyFactory.h"
+#include "tests/support/GridText.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/SimulatorLog.h"
 #include "views/FastLineSeries.h"
 #include "views/GraphChart.h"
 #include "views/frmGraphData.h"
@@ -62,35 +64,14 @@ using Cells = QList<QStringList>;
 Cells AllCells(const FlexGrid &grid)
 {
     Cells cells;
-    for (int r = 0; r < grid.Rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid.Cols(); ++c)
-            row << grid.TextMatrix(r, c);
-        cells << row;
-    }
+    for (int r = 0; r < grid.Rows(); ++r)
+        cells << gridRow(grid, r);
     return cells;
 }
 
 QString Tenths(int raw)
 {
     return QString::number(raw / 10.0, 'f', 1);
-}
-
-/// The sample row of the simulator's stored record i, columns No to Unit of a VK514 sheet.
-QStringList RecordRow(int i)
-{
-    const QDateTime at = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)).addSecs(qint64(i) * 60);
-    return {QString::number(i + 1),
-            at.toString(QStringLiteral("yyyy/MM/dd")),
-            at.toString(QStringLiteral("hh:mm:ss")),
-            Tenths(650 + i),
-            Tenths(700 + i),
-            Tenths(710 + i),
-            Tenths(720 + i),
-            Tenths(730 + i),
-            QStringLiteral("-1.0"),
-            QStringLiteral("-1.0"),
-            kDegF};
 }
 
 /// Columns No to Unit of a sample row of the store.
@@ -466,7 +447,7 @@ class TestEndToEnd : public QObject
         QCOMPARE(store.TextMatrix(SheetTitleRow, SheetDateCol), QStringLiteral("Logged Data"));
         QCOMPARE(store.Rows() - SheetFirstDataRow, kLogRecords);
         for (int i = 0; i < kLogRecords; ++i)
-            QCOMPARE(SampleRow(store, i), RecordRow(i));
+            QCOMPARE(SampleRow(store, i), SimulatorLog::recordRow(i));
         int recordRequests = 0;
         for (const QString &frame : m_sim->receivedFrames().mid(requestsBefore))
             recordRequests += frame.startsWith(QLatin1String("EC D7")) ? 1 : 0;
