@@ -91,6 +91,14 @@ frmTableData *openTable(const QString &channel)
     return t;
 }
 
+/// Measures the table window alone: the graph window it loads, hidden, for its line colour
+/// would otherwise take every sample and every rebuild too (bench_graph measures that one).
+void detachGraphWindow(frmMdiMain &w)
+{
+    if (frmGraphData *graph = frmGraphData::loaded())
+        QObject::disconnect(&w, nullptr, graph, nullptr);
+}
+
 /// Counts the distinct rows a view reads while it paints.
 class CountingProxy : public QIdentityProxyModel
 {
@@ -148,6 +156,7 @@ void benchRebuild(frmMdiMain &w)
     // Opened empty, as before a file is opened.
     w.mnMode = dmNone;
     frmTableData *t = openTable(QStringLiteral("T1"));
+    detachGraphWindow(w);
     w.mnMode = dmFileData;
     QApplication::processEvents();
     malloc_trim(0);
@@ -204,6 +213,7 @@ void benchAppend(frmMdiMain &w, bool chart)
 {
     fillStore(w, 1000, dmRealTime);
     frmTableData *t = openTable(QStringLiteral("T1"));
+    detachGraphWindow(w);
     w.show();
     if (chart)
         t->tlbMenuButton(4)->trigger();
