@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -303,7 +304,7 @@ class PortReplySource : public ReplySource
         mTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&mTimer, &QTimer::timeout, &mLoop, &QEventLoop::quit);
         QObject::connect(&mComm, &MSComm::OnComm, &mLoop, [this] {
-            if (mbWakeOnInput)
+            if (mnWakeAt > 0 && mComm.BytesHeld() >= mnWakeAt)
                 mLoop.quit();
         });
     }
@@ -322,15 +323,25 @@ class PortReplySource : public ReplySource
         return ReplyByte(mComm.Input(), 0);
     }
     bool timeLeft() override { return TickDiff(GetTickCount(), mnStart) < kReplyWindowMs; }
-    // Once the next byte may end the reply, a pause ends as soon as bytes come in, so the
-    // end is seen at once; before that, whole pauses let the bytes gather.
+    // A pause ends as soon as the bytes that may end the reply are in, so the end is seen
+    // at once. While the next byte may end it, whole short pauses besides; a reply that
+    // needs more bytes (a log record) sleeps until they are in or the window is over,
+    // instead of waking every few milliseconds while they trickle in at line speed.
     void pause(int bytesToEnd) override
     {
-        mbWakeOnInput = bytesToEnd <= 1;
-        mTimer.start(kPollPauseMs);
+        mnWakeAt = std::max(1, bytesToEnd);
+        if (bytesToEnd <= 1) {
+            mTimer.start(kPollPauseMs);
+        } else {
+            if (mComm.BytesHeld() >= mnWakeAt) {
+                mnWakeAt = 0;
+                return;
+            }
+            mTimer.start(std::max(1, kReplyWindowMs - int(TickDiff(GetTickCount(), mnStart))));
+        }
         mLoop.exec();
         mTimer.stop();
-        mbWakeOnInput = false;
+        mnWakeAt = 0;
     }
 
   private:
@@ -338,7 +349,7 @@ class PortReplySource : public ReplySource
     quint32 mnStart;
     QTimer mTimer;
     QEventLoop mLoop;
-    bool mbWakeOnInput = false;
+    int mnWakeAt = 0; // bytes held that end a pause; 0 outside a pause
     int mnKnown = 0;
 };
 

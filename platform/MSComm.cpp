@@ -29,6 +29,7 @@ struct MSComm::LineSettings {
 
 MSComm::MSComm(QObject *parent) : QObject(parent), mPort(new QSerialPort(this))
 {
+    mPort->setReadBufferSize(mnInBufferSize);
     connect(mPort, &QSerialPort::readyRead, this, &MSComm::OnComm);
     // A device that goes away leaves a descriptor that reports itself readable forever;
     // closing it at once keeps the event loop quiet, and the next operation reports it.
@@ -160,6 +161,11 @@ int MSComm::InBufferCount()
     requireOpen();
     fetchWaiting();
     return static_cast<int>(mPort->bytesAvailable());
+}
+
+int MSComm::BytesHeld() const
+{
+    return mPort->isOpen() ? static_cast<int>(mPort->bytesAvailable()) : 0;
 }
 
 void MSComm::setInBufferCount(int count)
@@ -326,6 +332,10 @@ void MSComm::setInBufferSize(int size)
     if (size <= 0)
         fail(comInvalidPropertyValue, QStringLiteral("Invalid property value"));
     mnInBufferSize = size;
+    // The port takes in no more than this from the system at a time. Besides standing for
+    // the driver's buffer, it keeps each read small: an unbounded port reserves 32 KB for
+    // every byte that comes in, which at line speed costs more than the rest of a download.
+    mPort->setReadBufferSize(size);
 }
 
 void MSComm::setOutBufferSize(int size)

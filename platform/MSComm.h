@@ -65,6 +65,9 @@ class MSComm : public QObject
 
     /// Bytes received and not yet read, including those that arrived since the last look.
     int InBufferCount();
+    /// Bytes already taken in from the line and not yet read; never looks at the line and
+    /// never fails (0 on a closed port), so a receive handler may ask.
+    int BytesHeld() const;
     /// Only 0 is accepted: throws away all waiting input (nothing to do on a closed port).
     void setInBufferCount(int count);
 
