@@ -70,6 +70,13 @@ QStringList rowCells(const frmMdiMain &w, int row)
     return cells;
 }
 
+// The date and time of a row, from its cells as rowCells() gives them.
+QDateTime rowTime(const QStringList &cells)
+{
+    return QDateTime::fromString(cells[1] + QLatin1Char(' ') + cells[2],
+                                 QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+}
+
 int recordRequests(const MeterSimulator &sim)
 {
     int n = 0;
@@ -185,8 +192,7 @@ void TestRuns::recording()
         const QStringList cells = rowCells(w, SheetFirstDataRow + n - 1);
         QCOMPARE(cells.mid(3), values);
         QCOMPARE(cells[0], QString::number(n));
-        const QDateTime at = QDateTime::fromString(cells[1] + QLatin1Char(' ') + cells[2],
-                                                   QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        const QDateTime at = rowTime(cells);
         QVERIFY2(at > previous && at <= after, qPrintable(cells.join(QLatin1Char(','))));
         QVERIFY2(n == 1 || previous.secsTo(at) <= 2, qPrintable(cells.join(QLatin1Char(','))));
         previous = at;
@@ -294,15 +300,12 @@ void TestRuns::meterLostDuringRecording()
     QVERIFY(rig.run("mnuRunStop"));
     for (int row = SheetFirstDataRow; row < rowsAtLoss; ++row)
         QCOMPARE(rowCells(w, row), before[row - SheetFirstDataRow]);
-    const QStringList last = before.last();
-    const QDateTime lastBefore = QDateTime::fromString(last[1] + QLatin1Char(' ') + last[2],
-                                                       QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    const QDateTime lastBefore = rowTime(before.last());
     for (int row = rowsAtLoss; row < w.grdFile.Rows(); ++row) {
         const QStringList cells = rowCells(w, row);
         QCOMPARE(cells[0], QString::number(row - SheetFirstDataRow + 1));
         QCOMPARE(cells[4], QStringLiteral("90.0"));
-        const QDateTime at = QDateTime::fromString(cells[1] + QLatin1Char(' ') + cells[2],
-                                                   QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+        const QDateTime at = rowTime(cells);
         QVERIFY2(lastBefore.secsTo(at) >= 3, qPrintable(cells.join(QLatin1Char(','))));
     }
 }

@@ -71,7 +71,7 @@ void frmMdiMain::LayoutVirtualMeter()
         form->lblModel->clear();
         return;
     }
-    form->lblModel->setText(QStringLiteral("VK51%1").arg(model == mcVK514 ? 4 : model));
+    form->lblModel->setText(ModelName());
     if (model == mcVK514) {
         form->fraT1T2->hide();
         form->fraT1T4->show();
