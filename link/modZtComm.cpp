@@ -401,6 +401,11 @@ QString ModelName()
     }
 }
 
+bool IsKnownModel(int model)
+{
+    return model == mcVK511 || model == mcVK512 || model == mcVK514;
+}
+
 qint16 ModelIndex(const QString &name)
 {
     if (name == QLatin1String("VK512"))

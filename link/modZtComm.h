@@ -186,6 +186,8 @@ QString UnitSymbol();
 
 /// Name of RawData.Model: "VK511", "VK512", "VK514" or "Unknown".
 QString ModelName();
+/// True for the three meters the program knows: VK511, VK512 and VK514.
+bool IsKnownModel(int model);
 /// ModelCode of an exact model name; any other text gives mcVK511.
 qint16 ModelIndex(const QString &name);
 /// "K", "J", "E" or "T"; empty for any other code.

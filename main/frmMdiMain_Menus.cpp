@@ -318,7 +318,7 @@ void frmMdiMain::SetViewMenus()
         {mnuViewT1mT2, tlbMenuButton(12), mcVK512}, {mnuViewT1mT4, tlbMenuButton(14), mcVK514},
     };
     const int model = linkModel();
-    if (model < mcVK511 || model > mcVK514)
+    if (!IsKnownModel(model))
         return; // no meter known: the views keep their state
     for (const View &view : views) {
         view.item->setEnabled(model >= view.model);

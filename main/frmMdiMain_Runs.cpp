@@ -28,11 +28,6 @@ const QString kRunTitle = QStringLiteral("Run");
 const QString kDownloadStatus = QStringLiteral("To download a log of the material.");
 constexpr int kStartPauseMs = 1000;
 
-bool IsKnownModel(int model)
-{
-    return model == mcVK511 || model == mcVK512 || model == mcVK514;
-}
-
 QString NowStamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));

@@ -33,7 +33,7 @@ void frmMdiMain::mnuViewSet_Click()
     }
     frmQ520Set *form = frmQ520Set::instance(); // loading it starts its run
     LayoutVirtualMeter();
-    if (RawData.Model < mcVK511 || RawData.Model > mcVK514) {
+    if (!IsKnownModel(RawData.Model)) {
         form->lblModel->clear();
         ShowMsg(QStringLiteral("Don't load model name. Please Initialize or Restart Program."),
                 vbExclamation, QStringLiteral("Run"));
@@ -67,7 +67,7 @@ void frmMdiMain::LayoutVirtualMeter()
     if (!form)
         return;
     const qint16 model = RawData.Model;
-    if (model < mcVK511 || model > mcVK514) {
+    if (!IsKnownModel(model)) {
         form->lblModel->clear();
         return;
     }
