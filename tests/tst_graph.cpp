@@ -159,6 +159,13 @@ class TestGraph : public QObject
         QMouseEvent event(type, pos, chart()->mapToGlobal(pos), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(chart(), &event);
     }
+    /// Presses button at from, moves to to with it held and releases it there.
+    void drag(const QPointF &from, const QPointF &to, Qt::MouseButton button)
+    {
+        sendMouse(QEvent::MouseButtonPress, from, button, button);
+        sendMouse(QEvent::MouseMove, to, Qt::NoButton, button);
+        sendMouse(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+    }
     QPoint pixelOf(const FastLineSeries *line, int point) const
     {
         return QPoint(int(std::lround(chart()->xAxis->coordToPixel(line->XValue(point)))),
@@ -615,27 +622,17 @@ void TestGraph::panningStopsAtSampleZero()
     // Dragging right would show sample -1: refused; dragging up shows lower values, below 0
     // as well.
     const QPointF to = from + QPointF(pixelsPerSample, -pixelsPerDegree);
-    sendMouse(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
-    sendMouse(QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
-    sendMouse(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+    drag(from, to, Qt::RightButton);
     QCOMPARE(chart()->xAxis->range(), QCPRange(0, 50));
     // (the mouse moves in whole pixels)
     QVERIFY2(qAbs(chart()->yAxis->range().lower + 1) < 0.05,
              qPrintable(QString::number(chart()->yAxis->range().lower)));
     // Dragging left shows later samples.
-    sendMouse(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
-    sendMouse(QEvent::MouseMove, from - QPointF(2 * pixelsPerSample, 0), Qt::NoButton,
-              Qt::RightButton);
-    sendMouse(QEvent::MouseButtonRelease, from - QPointF(2 * pixelsPerSample, 0), Qt::RightButton,
-              Qt::NoButton);
+    drag(from, from - QPointF(2 * pixelsPerSample, 0), Qt::RightButton);
     QVERIFY(qAbs(chart()->xAxis->range().lower - 2) < 0.05);
     // With Pan released the chart does not move.
     button("Pan")->trigger();
-    sendMouse(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
-    sendMouse(QEvent::MouseMove, from - QPointF(2 * pixelsPerSample, 0), Qt::NoButton,
-              Qt::RightButton);
-    sendMouse(QEvent::MouseButtonRelease, from - QPointF(2 * pixelsPerSample, 0), Qt::RightButton,
-              Qt::NoButton);
+    drag(from, from - QPointF(2 * pixelsPerSample, 0), Qt::RightButton);
     QVERIFY(qAbs(chart()->xAxis->range().lower - 2) < 0.05);
 }
 
@@ -648,9 +645,7 @@ void TestGraph::draggingARectangleZoomsIntoIt()
     const auto pixel = [this](double x, double y) {
         return QPointF(chart()->xAxis->coordToPixel(x), chart()->yAxis->coordToPixel(y));
     };
-    sendMouse(QEvent::MouseButtonPress, pixel(10, 15), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(QEvent::MouseMove, pixel(20, 5), Qt::NoButton, Qt::LeftButton);
-    sendMouse(QEvent::MouseButtonRelease, pixel(20, 5), Qt::LeftButton, Qt::NoButton);
+    drag(pixel(10, 15), pixel(20, 5), Qt::LeftButton);
     QVERIFY(qAbs(chart()->xAxis->range().lower - 10) < 0.2 &&
             qAbs(chart()->xAxis->range().upper - 20) < 0.2);
     QVERIFY(qAbs(chart()->yAxis->range().lower - 5) < 0.2 &&
@@ -659,9 +654,7 @@ void TestGraph::draggingARectangleZoomsIntoIt()
     button("Zoom Rect")->trigger();
     chart()->replot();
     const QCPRange zoomed = chart()->xAxis->range();
-    sendMouse(QEvent::MouseButtonPress, pixel(12, 12), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(QEvent::MouseMove, pixel(18, 8), Qt::NoButton, Qt::LeftButton);
-    sendMouse(QEvent::MouseButtonRelease, pixel(18, 8), Qt::LeftButton, Qt::NoButton);
+    drag(pixel(12, 12), pixel(18, 8), Qt::LeftButton);
     QCOMPARE(chart()->xAxis->range(), zoomed);
 }
 
@@ -751,9 +744,7 @@ void TestGraph::cursorIsDraggedOrFollowsTheMouse()
     // Dragged by its line, it moves from point to point of its line.
     const QPointF grab(chart()->xAxis->coordToPixel(4), chart()->axisRect()->rect().center().y());
     const QPointF drop(chart()->xAxis->coordToPixel(5.8), grab.y());
-    sendMouse(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
-    sendMouse(QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+    drag(grab, drop, Qt::LeftButton);
     QCOMPARE(chart()->Cursor()->XValue(), 6.0);
     QCOMPARE(label("lblValue")->text(), QStringLiteral("25.0 ˚C"));
     QCOMPARE(label("lblTime")->text(), SampleTime(5));

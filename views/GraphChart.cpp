@@ -139,11 +139,6 @@ void GraphChart::SetAutomatic(ChartAxis axis, bool automatic)
     ApplyAutomaticRanges();
 }
 
-bool GraphChart::Automatic(ChartAxis axis) const
-{
-    return axis == AxisBottom ? m_bottomAutomatic : axis == AxisLeft && m_leftAutomatic;
-}
-
 void GraphChart::SetAxisRange(ChartAxis axis, double min, double max)
 {
     if (axis == AxisBottom)

@@ -35,7 +35,6 @@ class GraphChart : public SamplePlot
     /// An automatic axis follows the data: the bottom axis spans the points' x, the left
     /// axis their values.
     void SetAutomatic(ChartAxis axis, bool automatic);
-    bool Automatic(ChartAxis axis) const;
     /// Fixes an axis to a range; it stays there until set otherwise.
     void SetAxisRange(ChartAxis axis, double min, double max);
     /// Smallest and largest value of all lines' points; false when there is no point.
@@ -47,10 +46,8 @@ class GraphChart : public SamplePlot
     /// moves by (percent − 100) per cent of the range.
     void ZoomPercent(double percent);
     void SetZoomRect(bool on) { m_zoomRect = on; }
-    bool ZoomRect() const { return m_zoomRect; }
     /// 0 none, 3 both directions.
     void SetPanning(int mode) { m_panning = mode; }
-    int Panning() const { return m_panning; }
 
     /// Queues one repaint; many calls within 40 ms give one repaint.
     void ScheduleReplot();
@@ -60,7 +57,6 @@ class GraphChart : public SamplePlot
     // The header and legend shown for printing only.
     void ClearTitle() { m_titleLines.clear(); }
     void AddTitleLine(const QString &line) { m_titleLines.append(line); }
-    QStringList TitleLines() const { return m_titleLines; }
     void SetTitleVisible(bool visible);
     void SetLegendVisible(bool visible);
     /// Prints the chart onto the printer inside margins of 5, 10, 7 and 5 per cent of the

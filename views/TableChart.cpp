@@ -3,12 +3,12 @@
 #include "views/SamplePlot.h"
 #include "views/SampleTicker.h"
 #include "views/ValueTicker.h"
+#include "views/modGraph.h"
 
 #include <QEvent>
 #include <QPrinter>
 #include <QTimer>
 
-#include <cmath>
 #include <qcustomplot.h>
 
 namespace
@@ -135,13 +135,10 @@ void TableChart::AddPoints(const QVector<double> &xs, const QVector<double> &ys)
 
 void TableChart::AxisRange(double min, double max, double &low, double &high)
 {
-    double margin = std::fabs((max - min) * 0.1);
-    if (margin == 0.0 || std::isnan(margin))
-        margin = max * 0.1;
-    if (margin < 2.5 || std::isnan(margin))
-        margin = 2.5;
-    low = min - margin;
-    high = max + margin;
+    // The same fit as the graph window's left axis.
+    const AxisSpan span = FitLeftAxis(min, max);
+    low = span.Min;
+    high = span.Max;
 }
 
 void TableChart::ScaleAxis()

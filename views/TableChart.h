@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QSize>
 #include <QStringList>
 #include <QVector>
 

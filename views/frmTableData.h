@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTime>
-#include <QVector>
 #include <QWidget>
 
 #include <vector>
