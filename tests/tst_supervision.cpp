@@ -253,7 +253,9 @@ void TestSupervision::closedWhileTheLinkWaits()
     QVERIFY(port);
     QPointer<clsComm> link = window->commManager();
 
-    // The close request arrives as the desktop sends it, while a reply trickles in.
+    // The close request arrives as the desktop sends it, while a reply trickles in: handed
+    // to the window at the first byte, so it is taken inside the link's wait however fast
+    // the rest of the reply follows.
     struct CloseWatch : QObject {
         QPointer<clsComm> link;
         bool closeInTick = false;
@@ -273,7 +275,8 @@ void TestSupervision::closedWhileTheLinkWaits()
     QMetaObject::Connection once;
     once = connect(port, &MSComm::OnComm, this, [&] {
         disconnect(once);
-        QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window->windowHandle(), &close);
     });
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), kLinkMs);
     QVERIFY2(watch.closeInTick, "the close request came outside the link's tick");
