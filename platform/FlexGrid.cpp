@@ -126,3 +126,20 @@ bool FlexGrid::SaveGrid(const QString &fileName, int format)
     m_error.clear();
     return true;
 }
+
+QByteArrayView FlexGrid::cellUtf8(int row, int col) const
+{
+    m_utf8.resize(1);
+    m_utf8[0] = cellView(row, col).toUtf8();
+    return m_utf8[0];
+}
+
+int FlexGrid::rowUtf8(int row, QByteArrayView *cells, int count) const
+{
+    m_utf8.resize(std::size_t(count));
+    for (int c = 0; c < count; ++c) {
+        m_utf8[std::size_t(c)] = cellView(row, c).toUtf8();
+        cells[c] = m_utf8[std::size_t(c)];
+    }
+    return count;
+}

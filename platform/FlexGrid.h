@@ -3,6 +3,7 @@
 // Rows and columns count from 0; an unwritten cell reads as "". Each row keeps its cells
 // in one string with end offsets, so 100,000 sample rows stay cheap to hold and append.
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -47,6 +48,10 @@ class FlexGrid
     /// The cell's text without a copy; valid until the row is next written.
     QStringView cellView(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
+    /// The cell's UTF-8 bytes; valid until the grid next changes.
+    QByteArrayView cellUtf8(int row, int col) const;
+    /// Views of cells 0 .. count - 1 of a row in one pass (empty past the row's end).
+    int rowUtf8(int row, QByteArrayView *cells, int count) const;
 
     /// Appends one row at the end; the tab-separated fields of item fill it from column 0.
     void AddItem(const QString &item);
@@ -101,5 +106,6 @@ class FlexGrid
     QHash<int, int> m_rowHeights;
     QHash<int, int> m_colWidths;
     QString m_error;
+    mutable std::vector<QByteArray> m_utf8; // TEMPORARY until the packed store
     LoadResult m_loadResult = loadOk;
 };

@@ -517,10 +517,9 @@ void TestTables::ownRangeTest()
     TableRows rows;
     rows.msInput = channel;
     rows.InitGrid();
-    rows.grdData.AddItem("1");
+    rows.AppendSample(Stamp(0), value, QString());
     QCOMPARE(rows.IsOverRange(value), over);
-    rows.SetRowData(4, Stamp(0), value, QString());
-    QCOMPARE(rows.grdData.TextMatrix(4, 4), cell);
+    QCOMPARE(rows.TextMatrix(4, 4), cell);
 }
 
 void TestTables::displayText_data()

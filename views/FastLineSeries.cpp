@@ -56,24 +56,20 @@ FastLineSeries::FastLineSeries(QCPAxis *keyAxis, QCPAxis *valueAxis)
     setAntialiased(false);
 }
 
-void FastLineSeries::AddPoint(double x, double y, const QString &labelTime)
+void FastLineSeries::AddPoint(double x, double y, bool labelled)
 {
     const bool inOrder = m_points->isEmpty() || x >= (m_points->constEnd() - 1)->key;
     if (inOrder) {
         m_points->add(QCPGraphData(x, y));
-        m_labelTimes.push_back(labelTime);
         if (m_index.Count() % MinMaxIndex::BlockSize == 0)
             m_blockKeys.push_back(x);
         m_index.Append(y);
     } else {
-        // The container inserts before the first point of equal or larger x; the labels follow.
-        const auto at =
-            std::lower_bound(m_points->constBegin(), m_points->constEnd(), x, KeyBefore);
-        const auto offset = at - m_points->constBegin();
         m_points->add(QCPGraphData(x, y));
-        m_labelTimes.insert(m_labelTimes.begin() + offset, labelTime);
         RebuildIndex();
     }
+    if (!labelled)
+        m_unlabelledXs.insert(std::upper_bound(m_unlabelledXs.begin(), m_unlabelledXs.end(), x), x);
     if (Count() == 1) {
         m_min = m_max = y;
     } else {
@@ -85,16 +81,24 @@ void FastLineSeries::AddPoint(double x, double y, const QString &labelTime)
 void FastLineSeries::Reserve(int n)
 {
     m_points->Reserve(Count() + n);
-    m_labelTimes.reserve(m_labelTimes.size() + std::size_t(n));
     m_index.Reserve(Count() + n);
     m_blockKeys.reserve(std::size_t((Count() + n) / MinMaxIndex::BlockSize + 1));
 }
 
+bool FastLineSeries::HasLabel(int index) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    // A line has one point per sample, so the x tells.
+    const double x = XValue(index);
+    return !std::binary_search(m_unlabelledXs.begin(), m_unlabelledXs.end(), x);
+}
+
 QString FastLineSeries::Label(int index) const
 {
-    if (index < 0 || std::size_t(index) >= m_labelTimes.size())
+    if (!HasLabel(index) || !m_times || !*m_times)
         return QString();
-    const QString &time = m_labelTimes[std::size_t(index)];
+    const QString time = (*m_times)(qint64(XValue(index)));
     return time.isEmpty() ? QString() : PointLabelText(time);
 }
 

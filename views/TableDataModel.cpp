@@ -1,14 +1,13 @@
 #include "views/TableDataModel.h"
 
-#include "platform/FlexGrid.h"
 #include "views/TableRows.h"
 
 #include <QFont>
 
 const QColor TableDataModel::FixedColor(192, 192, 255);
 
-TableDataModel::TableDataModel(const FlexGrid &grid, QObject *parent)
-    : QAbstractTableModel(parent), m_grid(grid)
+TableDataModel::TableDataModel(const TableRows &rows, QObject *parent)
+    : QAbstractTableModel(parent), m_grid(rows)
 {
     Reload();
 }
@@ -30,7 +29,7 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const
     const int row = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return m_grid.cellView(row, index.column()).toString();
+        return m_grid.TextMatrix(row, index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:
@@ -67,7 +66,7 @@ void TableDataModel::Reload()
 {
     beginResetModel();
     m_rows = std::max(0, m_grid.Rows() - 1);
-    m_cols = m_grid.Cols();
+    m_cols = TableRows::Cols;
     endResetModel();
 }
 

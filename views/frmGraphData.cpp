@@ -63,6 +63,7 @@ frmGraphData::frmGraphData(QWidget *parent) : QWidget(parent)
     resize(Px(ClientWidth), Px(ClientHeight));
     BuildToolbar();
     grpData = new GraphChart(this);
+    grpData->SetPointTimes([this](qint64 x) { return msPointTimes.At(int(x - 1)); });
     grpData->setObjectName(QStringLiteral("grpData"));
     lstLegend = new QListWidget(this);
     lstLegend->setObjectName(QStringLiteral("lstLegend"));
@@ -263,7 +264,7 @@ QColor frmGraphData::SeriesColor(const QString &title) const
 
 void frmGraphData::Form_Load()
 {
-    msPointTimes = QStringList{QString()};
+    msPointTimes.Reset();
     RecordDesk = frmMdiMain::instance();
     if (RecordDesk)
         m_deskLinks.Link(RecordDesk.data(), this);
@@ -371,7 +372,7 @@ void frmGraphData::RecordDesk_TestStart()
 {
     ResetGraph();
     SetCopyEnabled(1);
-    msPointTimes = QStringList{QString()};
+    msPointTimes.Reset();
 }
 
 void frmGraphData::RecordDesk_TestStop()

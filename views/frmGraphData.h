@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include "views/DeskLinks.h"
+#include "views/PointTimes.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -101,7 +102,18 @@ class frmGraphData : public QWidget
     void LoadGraphFromGrid();
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
-    bool PlotPoint(FastLineSeries *series, qint32 x, QStringView value, const QString &time);
+    /// The over-range limits read once for a run of points.
+    struct Limits {
+        double high = 0;
+        double low = 0;
+        bool highValid = false;
+        bool lowValid = false;
+    };
+    static Limits RangeLimits();
+    /// Plots one value text (a QStringView, or a cell's UTF-8 bytes); false when it makes
+    /// no point.
+    template <class Text>
+    bool PlotPoint(FastLineSeries *series, qint32 x, Text value, const Limits &limits);
 
     // ---------------------------------------------------- toolbar, cursor, copy and print
     QAction *Button(int position) const;
@@ -121,7 +133,7 @@ class frmGraphData : public QWidget
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
     DeskLinks m_deskLinks; // the six data events
-    QStringList msPointTimes; // entry k: date and time of the points at x = k + 1
+    PointTimes msPointTimes; // entry k: date and time of the points at x = k + 1
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run
 

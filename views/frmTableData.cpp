@@ -67,7 +67,7 @@ void frmTableData::BuildControls()
     BuildToolbar();
     layout->addWidget(tlbMenu);
 
-    m_model = new TableDataModel(m_rows.grdData, this);
+    m_model = new TableDataModel(m_rows, this);
     grdData = new QTableView(this);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(m_model);

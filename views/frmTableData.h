@@ -40,7 +40,7 @@ class frmTableData : public QWidget
     void Show();
 
     // What the window shows, for a look from outside.
-    const FlexGrid &Grid() const { return m_rows.grdData; }
+    const TableRows &Grid() const { return m_rows; }
     const TableChart &Chart() const { return *m_chart; }
     QTableView *Table() const { return grdData; }
     /// Toolbar buttons by their 1-based position, the separator included.
@@ -87,8 +87,6 @@ class frmTableData : public QWidget
     void InitGrid();
     void AddRealData();
     void LoadFileData();
-    /// The chart's y for a shown value: the value, or the limit a range mark stands for.
-    static bool PointValue(const QString &value, double &y);
     void SetPointLabel(qint64 x, int row);
     QString PointLabel(qint64 x) const;
     void ShowLastRow();

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
+#include <QVarLengthArray>
 
 namespace
 {
@@ -39,21 +40,12 @@ void frmTableData::InitGrid()
 {
     m_rows.msInput = msInput;
     m_rows.InitGrid();
+    m_pointRow.clear();
+    m_pointRow.shrink_to_fit();
     m_model->Reload();
     for (int c = 0; c < int(std::size(DesignWidths)); ++c)
         grdData->setColumnWidth(c, Twips::Px(DesignWidths[c]));
     Form_Resize();
-}
-
-bool frmTableData::PointValue(const QString &value, double &y)
-{
-    if (TableRows::ReadValue(value, y))
-        return true;
-    const QString *limit = value == MarkOfl      ? &sRangeHigh
-                           : value == MarkNegOfl ? &sRangeLow
-                                                 : nullptr;
-    // "OPEN" and empty values have no point; a range mark sits on its limit.
-    return limit && TableRows::ReadValue(*limit, y);
 }
 
 void frmTableData::SetPointLabel(qint64 x, int row)
@@ -70,14 +62,13 @@ QString frmTableData::PointLabel(qint64 x) const
     if (x < 0 || std::size_t(x) >= m_pointRow.size() || m_pointRow[std::size_t(x)] < 0)
         return QString();
     const int row = m_pointRow[std::size_t(x)];
-    const FlexGrid &grid = m_rows.grdData;
-    return grid.TextMatrix(row, TableRows::DateCol) + QLatin1Char('\n') +
-           grid.TextMatrix(row, TableRows::TimeCol);
+    return m_rows.TextMatrix(row, TableRows::DateCol) + QLatin1Char('\n') +
+           m_rows.TextMatrix(row, TableRows::TimeCol);
 }
 
 void frmTableData::ShowLastRow()
 {
-    const int last = TableDataModel::ModelRow(m_rows.grdData.Rows() - 1);
+    const int last = TableDataModel::ModelRow(m_rows.Rows() - 1);
     if (last >= 0)
         grdData->scrollTo(m_model->index(last, TableRows::DateCol));
 }
@@ -85,6 +76,7 @@ void frmTableData::ShowLastRow()
 void frmTableData::AddRealData()
 {
     m_rows.msInput = msInput;
+    m_rows.unit = UnitSymbol();
     QString date;
     QString time;
     const QString dateTime = TableRows::SplitStamp(ConvData.DateTime, date, time)
@@ -93,11 +85,9 @@ void frmTableData::AddRealData()
     const QString value = TableRows::GetRealValue(msInput);
     const QString setValue = TableRows::GetRealValue(QStringLiteral("Set"));
 
-    FlexGrid &grid = m_rows.grdData;
-    m_rows.UpdateSummaryRows(dateTime, value, setValue, grid.Rows() - 3);
-    grid.AddItem(QString::number(grid.Rows() - 3));
-    const int row = grid.Rows() - 1;
-    m_rows.SetRowData(row, dateTime, value, setValue);
+    m_rows.UpdateSummaryRows(dateTime, value, setValue, m_rows.Rows() - 3);
+    m_rows.AppendSample(dateTime, value, setValue);
+    const int row = m_rows.Rows() - 1;
     m_model->RowsChanged(TableRows::AvgRow, TableRows::MinRow);
     m_model->RowsAppended();
     // Scrolling to the new row waits for the next repaint: one scroll per burst of rows.
@@ -105,7 +95,7 @@ void frmTableData::AddRealData()
         m_showCell->start();
 
     double y = 0;
-    if (PointValue(value, y)) {
+    if (TableRows::PointValue(TableRows::Value::FromText(value), y)) {
         const double x = m_chart->PointCount() + 1;
         m_chart->AddPoint(x, y);
         SetPointLabel(qint64(x), row);
@@ -119,38 +109,42 @@ void frmTableData::LoadFileData()
     if (!RecordDesk)
         return;
     m_rows.msInput = msInput;
+    m_rows.unit = UnitSymbol();
     const FlexGrid &store = RecordDesk->grdFile;
     const int n = std::max(0, store.Rows() - SheetFirstDataRow);
-    FlexGrid &grid = m_rows.grdData;
     // Sized once, then filled.
-    grid.setRows(n + TableRows::FirstSampleRow);
+    m_rows.ReserveSamples(n);
 
     const WaitPointer hourglass(this);
     const QString status =
         QStringLiteral("Repair of the ") + windowTitle() + QStringLiteral(" table.");
     frmLogProcess *progress = n > 0 ? &frmLogProcess::Instance() : nullptr;
+    // Nothing is painted before the rebuild ends, so the bar is moved in steps it can show.
+    const int step = std::max(1, n / 1000);
     const QString set = QStringLiteral("Set");
+    const int cols = std::min(store.Cols(), SheetFirstChannelCol + 6);
+    QVarLengthArray<QByteArrayView, 16> cells(std::max(cols, 1));
     QVector<double> xs;
     QVector<double> ys;
     xs.reserve(n);
     ys.reserve(n);
     for (int i = 0; i < n; ++i) {
-        progress->StartProgress(i, n, status);
-        const int r = SheetFirstDataRow + i;
-        const QString dateTime = store.TextMatrix(r, SheetDateCol) + QLatin1Char(' ') +
-                                 store.TextMatrix(r, SheetTimeCol);
-        const QString value = TableRows::GetFileValue(store, msInput, r);
-        const QString setValue = TableRows::GetFileValue(store, set, r);
-        m_rows.UpdateSummaryRows(dateTime, value, setValue, i + 1);
-        const int row = TableRows::FirstSampleRow + i;
-        grid.setTextMatrix(row, TableRows::NoCol, QString::number(i + 1));
-        m_rows.SetRowData(row, dateTime, value, setValue);
+        if (i % step == 0 || i == n - 1)
+            progress->StartProgress(i, n, status);
+        // The row's cells are read in place; only unusual ones are made into text.
+        store.rowUtf8(SheetFirstDataRow + i, cells.data(), cols);
+        const TableRows::Value value = m_rows.FileValue(msInput, cells.data(), store.Cols());
+        const TableRows::Value setValue = m_rows.FileValue(set, cells.data(), store.Cols());
+        const QByteArrayView date = cols > SheetDateCol ? cells[SheetDateCol] : QByteArrayView();
+        const QByteArrayView time = cols > SheetTimeCol ? cells[SheetTimeCol] : QByteArrayView();
+        m_rows.UpdateSummaryRows(date, time, value, setValue, i + 1);
+        m_rows.AppendSample(date, time, value, setValue);
         // x is the sample number: a sample without a point leaves a gap.
         double y = 0;
-        if (PointValue(value, y)) {
+        if (TableRows::PointValue(value, y)) {
             xs.append(i + 1);
             ys.append(y);
-            SetPointLabel(i + 1, row);
+            SetPointLabel(i + 1, TableRows::FirstSampleRow + i);
         }
     }
     m_chart->AddPoints(xs, ys);
