@@ -550,6 +550,41 @@ private slots:
         QCOMPARE(read("Other"), expected);
     }
 
+    void registersTheLibraryWhereItIs_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("beginning with U+FEFF") << QByteArray("\xEF\xBB\xBFlib");
+        QTest::newRow("quotes and backslashes") << QByteArray("say \"hi\" \\ to \\");
+        QTest::newRow("blanks and no-break spaces at both ends")
+            << QByteArray(" \xC2\xA0lib\xC2\xA0 ");
+    }
+
+    void registersTheLibraryWhereItIs()
+    {
+        // The library named by a path relative to the working folder, as a user types it:
+        // the registration names the file that was loaded, every character of it.
+        QFETCH(QByteArray, folder);
+        useFile(kHeader);
+        const QString base = QFileInfo(m_folder.path()).canonicalFilePath();
+        const QString name = textFromUtf8(folder); // QString::fromUtf8 would drop a U+FEFF
+        QVERIFY(QDir(base).mkpath(name));
+        const QString link = base + QLatin1Char('/') + name + QStringLiteral("/libSkinKey.so");
+        QFile::remove(link);
+        QVERIFY(QFile::link(QStringLiteral(VK510_SKINKEY_LIBRARY), link));
+
+        QCOMPARE(regsvr({QStringLiteral("/s"), name + QStringLiteral("/libSkinKey.so")}, base), 0);
+        const QByteArray cls = "CLSID\\" SKINKEY_CLSID_TEXT;
+        Query q = queryValue(HKEY_CLASSES_ROOT, (cls + "\\InprocServer32").constData(), nullptr);
+        QCOMPARE(q.rc, ERROR_SUCCESS);
+        QCOMPARE(q.data, link.toUtf8() + '\0');
+        q = queryValue(HKEY_CLASSES_ROOT, (cls + "\\ToolboxBitmap32").constData(), nullptr);
+        QCOMPARE(q.data, link.toUtf8() + ", 30000" + '\0');
+
+        QCOMPARE(regsvr({QStringLiteral("/u"), name + QStringLiteral("/libSkinKey.so")}, base), 0);
+        QCOMPARE(queryValue(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", nullptr).rc,
+                 ERROR_FILE_NOT_FOUND);
+    }
+
     void manySiblingKeys()
     {
         // Looked up by name: a file of thousands of sibling keys reads as fast as a small
