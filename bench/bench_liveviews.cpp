@@ -6,7 +6,7 @@
 // Run a Release build by hand under a display, so the windows are really drawn:
 //   Xvfb :99 -screen 0 1600x1000x24 &
 //   DISPLAY=:99 QT_QPA_PLATFORM=xcb ./build/bench/bench_liveviews [--preload N]
-//       [--seconds S] [--slice S]
+//       [--seconds S] [--slice S] [--views all|graph|tables|none]
 // (defaults: 1,000 rows before the measurement, 90 s measured in slices of 30 s; goal: at most
 // 2 % of one core, the same with --preload 100000 as with 1000)
 
@@ -23,6 +23,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTableView>
+#include <QScrollBar>
+#include <QPaintEvent>
+#include <QDebug>
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +75,12 @@ int main(int argc, char **argv)
     const int preload = option("--preload", 1000);
     const int seconds = std::max(1, option("--seconds", 90));
     const int slice = std::max(1, option("--slice", 30));
+    // --views graph|tables|none: only some of the windows, to tell their costs apart
+    const int viewsAt = int(args.indexOf(QStringLiteral("--views")));
+    const QString views = viewsAt >= 0 && viewsAt + 1 < args.size() ? args[viewsAt + 1]
+                                                                    : QStringLiteral("all");
+    const bool graph = views == QLatin1String("all") || views == QLatin1String("graph");
+    const bool tables = views == QLatin1String("all") || views == QLatin1String("tables");
 
     MeterSimulator sim({"--pace", "--model", "3"});
     MainWindowRig rig(kPort);
@@ -79,8 +89,10 @@ int main(int argc, char **argv)
     frmMdiMain &w = rig.window();
     w.resize(1500, 950);
     w.show();
-    if (!trigger(w, "mnuViewGraph") || !trigger(w, "mnuViewT1") || !trigger(w, "mnuViewT2") ||
-        !trigger(w, "mnuViewT3") || !trigger(w, "mnuWindowTileInColumns")) {
+    if ((graph && !trigger(w, "mnuViewGraph")) ||
+        (tables && (!trigger(w, "mnuViewT1") || !trigger(w, "mnuViewT2") ||
+                    !trigger(w, "mnuViewT3"))) ||
+        !trigger(w, "mnuWindowTileInColumns")) {
         std::fprintf(stderr, "a view command is missing or disabled\n");
         return 1;
     }
@@ -100,6 +112,24 @@ int main(int argc, char **argv)
     }
     std::printf("preloaded %d rows in %.1f s\n", preload, double(clock.elapsed()) / 1000.0);
     std::fflush(stdout);
+
+    // QT_DEBUG_PAINT=1: what the first table repaints per sample.
+    struct PaintLog : QObject {
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                std::fprintf(stderr, "paint %s %s\n", o->metaObject()->className(),
+                             qPrintable(QDebug::toString(static_cast<QPaintEvent *>(e)->region())));
+            return false;
+        }
+    };
+    PaintLog paintLog;
+    if (qEnvironmentVariableIsSet("QT_DEBUG_PAINT")) {
+        if (auto *table = w.findChild<QTableView *>()) {
+            table->viewport()->installEventFilter(&paintLog);
+            table->verticalScrollBar()->installEventFilter(&paintLog);
+        }
+    }
 
     // Settle, then measure slice by slice.
     BenchSupport::waitFor([] { return false; }, 5000);

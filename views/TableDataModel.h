@@ -6,6 +6,9 @@
 #include <QAbstractTableModel>
 #include <QColor>
 
+#include <map>
+#include <utility>
+
 class TableRows;
 
 class TableDataModel : public QAbstractTableModel
@@ -37,5 +40,6 @@ class TableDataModel : public QAbstractTableModel
   private:
     const TableRows &m_grid;
     int m_rows = 0; // grid rows the views have been told of, title row excluded
+    std::map<std::pair<int, int>, QString> m_shown; // changed cells' texts last told of
     int m_cols = 0;
 };

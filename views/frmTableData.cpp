@@ -6,6 +6,7 @@
 #include "main/frmMdiMain.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
+#include "views/TableGridView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -68,7 +69,7 @@ void frmTableData::BuildControls()
     layout->addWidget(tlbMenu);
 
     m_model = new TableDataModel(m_rows, this);
-    grdData = new QTableView(this);
+    grdData = new TableGridView(this);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(m_model);
     grdData->setFont(TableFont());
