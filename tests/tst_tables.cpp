@@ -23,6 +23,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QRandomGenerator>
+
+#include <array>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +98,73 @@ QString ButtonState(const frmTableData &t)
              on(t.IntervalEntry()->Enabled()));
 }
 
+
+/// The table rules read plainly, cell by cell on texts: the rows that a table window must
+/// show for a run of samples, whatever it keeps inside.
+class PlainTable
+{
+  public:
+    PlainTable(const QString &channel, const QString &unit) : m_unit(unit)
+    {
+        m_rules.msInput = channel;
+        m_rules.InitGrid();
+    }
+    void Add(const QString &dateTime, const QString &value, const QString &setValue)
+    {
+        const qint32 n = qint32(m_rows.size()) - 3;
+        const QString average = CalcAverage(Plain(1, 4), value, n);
+        Set(1, dateTime, average, QString());
+        const QString max = Plain(2, 4);
+        if (!IsNumericText(max)) {
+            Set(2, dateTime, value, setValue);
+            Set(3, dateTime, value, setValue);
+        } else if (IsNumericText(value)) {
+            if (IsMaxValue(max, value))
+                Set(2, dateTime, value, setValue);
+            else if (IsMinValue(Plain(3, 4), value))
+                Set(3, dateTime, value, setValue);
+        }
+        Set(1, QString(), QString(), CalcAverage(Plain(1, 3), setValue, n));
+        m_rows.append(Row());
+        Set(int(m_rows.size()) - 1, dateTime, value, setValue);
+    }
+    QString Text(int row, int col) const { return m_rows[row][col]; }
+    int Rows() const { return int(m_rows.size()); }
+
+  private:
+    using Row = std::array<QString, 6>;
+    QString Plain(int row, int col) const { return TableRows::PlainNumber(m_rows[row][col]); }
+    QString Cell(const QString &v) const
+    {
+        if (!m_rules.IsOverRange(v))
+            return TableRows::DisplayText(v);
+        double number = 0;
+        double low = 0;
+        TableRows::ReadValue(v, number);
+        return TableRows::ReadValue(sRangeLow, low) && float(number) <= float(low) ? MarkNegOfl
+                                                                                   : MarkOfl;
+    }
+    void Set(int row, const QString &dateTime, const QString &value, const QString &setValue)
+    {
+        if (!dateTime.isEmpty()) {
+            QString date;
+            QString time;
+            const bool stamp = TableRows::SplitStamp(dateTime, date, time);
+            m_rows[row][1] = stamp ? date : dateTime;
+            m_rows[row][2] = stamp ? time : QString();
+        }
+        if (!setValue.isEmpty())
+            m_rows[row][3] = Cell(setValue);
+        if (!value.isEmpty())
+            m_rows[row][4] = Cell(value);
+        if (!m_unit.isEmpty())
+            m_rows[row][5] = m_unit;
+    }
+
+    TableRows m_rules;
+    QString m_unit;
+    QList<Row> m_rows = QList<Row>(4);
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Sample)
@@ -156,6 +226,8 @@ class TestTables : public QObject
     void rebuildFromStore_data();
     void rebuildFromStore();
     void rebuildReportsProgressUnderTheCaption();
+    void rowsFollowTheRulesForAnyValues_data();
+    void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
     void newRowInsertsOneRowWithoutReset();
     void ownRangeTest_data();
@@ -424,6 +496,96 @@ void TestTables::rebuildFromStore()
     QCOMPARE(t->Table()->model()->rowCount(), 3 + samples.size());
     // No samples, no progress report.
     QCOMPARE(frmLogProcess::Loaded() != nullptr, !samples.isEmpty());
+}
+
+void TestTables::rowsFollowTheRulesForAnyValues_data()
+{
+    // Runs of samples drawn from texts that stress the rules: numbers in every form, the
+    // limits and values beside them, marks, empty cells, texts that are no number, dates
+    // that are none. Each run goes through the live append and through a rebuild from the
+    // store, and every cell must read as the rules give it.
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("seed");
+    for (const char *channel : {"T1", "T2", "T1-T2", "T3-T4", ""}) {
+        for (int seed = 1; seed <= 3; ++seed)
+            QTest::addRow("%s seed %d", channel, seed) << QString(channel) << int(mcVK514) << seed;
+    }
+    QTest::newRow("T3 over a two-input store") << "T3" << int(mcVK512) << 4;
+    QTest::newRow("T1-T2 over a one-input store") << "T1-T2" << int(mcVK511) << 5;
+}
+
+void TestTables::rowsFollowTheRulesForAnyValues()
+{
+    QFETCH(QString, channel);
+    QFETCH(int, model);
+    QFETCH(int, seed);
+    const QStringList pool = {
+        "20.0",   "20.1",     "20.2",   "-0.0",   "0.05",     "-0.05", "12.34",    "1e3",
+        " 5 ",    "24",       "OFL",    " -OFL",  "OPEN",     "",      "1370.0",   "1369.9",
+        "-200.0", "-199.9",   "1369.95", "9999999.9", "123456789.1", "1e39", "abc", "1,234.5",
+        "+7.5",   "00012.5",  "-1234.5", "0.0",   "3.25",     "3.35",  "1e-7",     "2.5E1"};
+    const QStringList dates = {"2026/01/02 03:04:05", "2026/1/2 3:4:5", "2026/02/30 00:00:00",
+                               "not a date", "2026/12/31 23:59:59"};
+    QRandomGenerator random{quint32(seed)};
+    const auto pick = [&random](const QStringList &from) {
+        return from[int(random.bounded(quint32(from.size())))];
+    };
+    struct Input {
+        QString dateTime, set, t1, t2, t3, t4;
+    };
+    QList<Input> inputs;
+    for (int i = 0; i < 300; ++i)
+        inputs.append(Input{pick(dates), pick(pool), pick(pool), pick(pool), pick(pool), pick(pool)});
+
+    // The store as a recording leaves it; the live values as the main window hands them on.
+    RawData.Model = qint16(model);
+    m_main->mnMode = dmRealTime;
+    InitDataGrid(m_main->grdFile, dmRealTime, QDateTime::currentDateTime());
+    frmTableData *live = OpenTable(channel);
+    Q_EMIT m_main->TestStart();
+    PlainTable plainLive(channel, UnitSymbol());
+    for (const Input &in : inputs) {
+        ConvData.DateTime = in.dateTime;
+        ConvData.SetTemp = in.set;
+        ConvData.T1 = in.t1;
+        ConvData.T2 = in.t2;
+        ConvData.T3 = in.t3;
+        ConvData.T4 = in.t4;
+        AddDataRow(m_main->grdFile);
+        Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
+        QString date;
+        QString time;
+        plainLive.Add(TableRows::SplitStamp(in.dateTime, date, time) ? date + ' ' + time
+                                                                     : in.dateTime,
+                      TableRows::GetRealValue(channel), TableRows::GetRealValue("Set"));
+    }
+    // The rebuild reads the store's rows.
+    m_main->mnMode = dmFileData;
+    frmTableData *rebuilt = OpenTable(channel);
+    PlainTable plainStore(channel, UnitSymbol());
+    const FlexGrid &store = m_main->grdFile;
+    for (int r = SheetFirstDataRow; r < store.Rows(); ++r)
+        plainStore.Add(store.TextMatrix(r, 2) + ' ' + store.TextMatrix(r, 3),
+                       TableRows::GetFileValue(store, channel, r),
+                       TableRows::GetFileValue(store, "Set", r));
+
+    for (const auto &[table, plain] :
+         {std::pair<frmTableData *, const PlainTable *>{live, &plainLive}, {rebuilt, &plainStore}}) {
+        QCOMPARE(table->Grid().Rows(), plain->Rows());
+        for (int r = 1; r < plain->Rows(); ++r) {
+            for (int c = 1; c < TableRows::Cols; ++c) {
+                if (table->Grid().TextMatrix(r, c) != plain->Text(r, c)) {
+                    QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: \"%4\", the rules give "
+                                                    "\"%5\"")
+                                         .arg(table == live ? "live" : "rebuilt")
+                                         .arg(r)
+                                         .arg(c)
+                                         .arg(table->Grid().TextMatrix(r, c), plain->Text(r, c))));
+                }
+            }
+        }
+    }
 }
 
 void TestTables::rebuildReportsProgressUnderTheCaption()
