@@ -641,10 +641,17 @@ void TestTables::newRowInsertsOneRowWithoutReset()
     QCOMPARE(inserts.count(), 1);
     QCOMPARE(inserts[0][1].toInt(), 4);
     QCOMPARE(inserts[0][2].toInt(), 4);
-    // Only the summary rows are announced as changed.
-    QCOMPARE(changes.count(), 1);
-    QCOMPARE(changes[0][0].toModelIndex().row(), 0);
-    QCOMPARE(changes[0][1].toModelIndex().row(), 2);
+    // Only the summary cells whose text changed are announced, one by one, so a view
+    // repaints no more than them: the new average with its time, and the new maximum with
+    // its time (the date, the set value, the unit and the minimum row stay as they were).
+    QStringList announced;
+    for (const QList<QVariant> &change : changes) {
+        const QModelIndex first = change[0].toModelIndex();
+        QCOMPARE(change[1].toModelIndex(), first);
+        announced << QStringLiteral("%1,%2").arg(first.row()).arg(first.column());
+    }
+    announced.sort();
+    QCOMPARE(announced.join(' '), QStringLiteral("0,2 0,4 1,2 1,4"));
 }
 
 // ---------------------------------------------------------------- own range test
