@@ -22,14 +22,14 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QPaintEvent>
 #include <QRandomGenerator>
-
-#include <array>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 #include <qcustomplot.h>
 
@@ -165,6 +165,22 @@ class PlainTable
     QString m_unit;
     QList<Row> m_rows = QList<Row>(4);
 };
+
+/// The regions a widget paints, while it is watched.
+class PaintWatch : public QObject
+{
+  public:
+    explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
+    QRegion painted;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Sample)
@@ -230,6 +246,8 @@ class TestTables : public QObject
     void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
     void newRowInsertsOneRowWithoutReset();
+    void newRowRepaintsWhereItChanged_data();
+    void newRowRepaintsWhereItChanged();
     void ownRangeTest_data();
     void ownRangeTest();
     void displayText_data();
@@ -624,6 +642,47 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
     // A mark counts in n at the average it leaves standing: (20.0 × 2 + 26.0) / 3.
     QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|22.0|˚C"));
+}
+
+void TestTables::newRowRepaintsWhereItChanged_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::newRow("rows fill part of the table") << 3;
+    QTest::newRow("rows fill more than the table") << 200;
+}
+
+void TestTables::newRowRepaintsWhereItChanged()
+{
+    // A new sample repaints the new row and what moved to make room for it, never the whole
+    // table; and the new row is really painted.
+    QFETCH(int, before);
+    m_main->mnMode = dmRealTime;
+    m_main->show();
+    frmTableData *t = OpenTable("T1");
+    t->parentWidget()->resize(420, 360);
+    Q_EMIT m_main->TestStart();
+    for (int i = 0; i < before; ++i)
+        Record(T1Sample(QString::number(20 + i % 10) + ".0"), i);
+    QTableView *view = t->Table();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTest::qWait(200);
+    PaintWatch watch(view->viewport());
+    Record(T1Sample("35.0"), before);
+    QTest::qWait(200);
+
+    const QRect last = view->visualRect(view->model()->index(before + 3, 1));
+    QVERIFY2(view->viewport()->rect().intersects(last), "the new row is out of view");
+    QVERIFY2(watch.painted.contains(last.intersected(view->viewport()->rect())),
+             "the new row was not painted");
+    const QRect whole = view->viewport()->rect();
+    const int rowHeight = view->rowHeight(0);
+    int area = 0;
+    for (const QRect &r : watch.painted)
+        area += r.width() * r.height();
+    QVERIFY2(area <= 3 * rowHeight * whole.width(),
+             qPrintable(QStringLiteral("%1 of %2 pixels repainted")
+                            .arg(area)
+                            .arg(whole.width() * whole.height())));
 }
 
 void TestTables::newRowInsertsOneRowWithoutReset()

@@ -34,8 +34,10 @@ void TableGridView::doItemsLayout()
     // viewport where they lie, if any, is painted.
     updateGeometries();
     verticalHeader()->setUpdatesEnabled(true);
+    const int last = model()->rowCount() - 1;
     const int top = rowViewportPosition(m_appendedFrom);
-    if (top < viewport()->height())
-        viewport()->update(0, std::max(0, top), viewport()->width(), viewport()->height());
+    const int bottom = rowViewportPosition(last) + rowHeight(last);
+    if (top < viewport()->height() && bottom > 0)
+        viewport()->update(0, top, viewport()->width(), bottom - top);
     m_appendedFrom = -1;
 }
