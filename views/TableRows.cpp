@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -246,6 +247,21 @@ bool IsRealStamp(QByteArrayView date, QByteArrayView time)
 
 // ---------------------------------------------------------------- values
 
+TableRows::Value TableRows::DifferenceValue(float difference)
+{
+    // The text of the difference with at most 7 significant digits, as DiffTemp has it.
+    if (difference == 0.0f)
+        return Value::FromText(QStringLiteral("0"));
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%.7G", double(difference));
+    Value v;
+    if (n > 0 && OneDecimalTenths(buf, n, v.m_tenths)) {
+        v.m_kind = Value::Tenths;
+        return v;
+    }
+    return Value::FromText(QString::fromLatin1(buf, n));
+}
+
 TableRows::Value TableRows::Value::FromText(const QString &text)
 {
     Value v;
@@ -452,6 +468,11 @@ TableRows::Cell TableRows::CellOf(const Value &value) const
     }
     if (tenths)
         return Cell(value.m_tenths * 2);
+    // Another number is shown as its mean of one, "#0.0", which the tenths give.
+    qint64 shown = 0;
+    if (r.numeric && SingleRange(r.d) && RoundToTenths(r.d, shown) && shown >= -MaxTenths &&
+        shown <= MaxTenths)
+        return Cell(shown * 2);
     return TextCell(DisplayText(value.Text()));
 }
 
@@ -692,6 +713,17 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
         return k <= inputs ? Value::FromStoreCell(cell(SheetFirstChannelCol + k - 1)) : Value();
     }
     const auto difference = [&cell](int a, int b) {
+        // Two plain numbers inside the limits, as nearly every row holds: DiffTemp's
+        // difference of their single-precision values, written as it writes it.
+        const Value first = Value::FromStoreCell(cell(a));
+        qint64 second = 0;
+        const QByteArrayView other = cell(b);
+        if (first.m_kind == Value::Tenths &&
+            OneDecimalTenths(other.data(), other.size(), second)) {
+            const float x = float(double(first.m_tenths) / 10.0);
+            const float y = float(double(second) / 10.0);
+            return DifferenceValue(x - y);
+        }
         return Value::FromText(
             DiffTemp(QString::fromUtf8(cell(a)), QString::fromUtf8(cell(b))));
     };

@@ -136,6 +136,7 @@ class TableRows
     };
     static Reading Read(const Value &v);
     static Value TenthsValue(qint64 tenths);
+    static Value DifferenceValue(float difference);
     /// CalcAverage of two values: the running mean after the n-th value, "#0.0".
     static Value Average(const Value &prev, const Value &value, qint32 n);
     /// IsMaxValue and IsMinValue of two values: whether value replaces current.
