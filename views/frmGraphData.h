@@ -99,6 +99,8 @@ class frmGraphData : public QWidget
     /// False when the window was unloaded while the routine yielded.
     bool AddRealTimePoint(qint32 nIndex);
     void LoadGraphFromGrid();
+    /// The unit symbol of the data the main window holds.
+    QString DataUnitSymbol() const;
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
     bool PlotPoint(FastLineSeries *series, qint32 x, QStringView value, const QString &time);

@@ -87,6 +87,8 @@ class frmTableData : public QWidget
     void InitGrid();
     void AddRealData();
     void LoadFileData();
+    /// The unit symbol of the data the main window holds.
+    QString DataUnitSymbol() const;
     /// The chart's y for a shown value: the value, or the limit a range mark stands for.
     static bool PointValue(const QString &value, double &y);
     void SetPointLabel(qint64 x, int row);

@@ -153,7 +153,7 @@ void frmTableData::InitGraph()
 {
     m_pointRow.clear();
     // Asking the graph window loads it, hidden, when it is not loaded yet.
-    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput), UnitSymbol());
+    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput), DataUnitSymbol());
 }
 
 void frmTableData::ScaleAxis()

@@ -35,9 +35,16 @@ class WaitPointer
 
 } // namespace
 
+QString frmTableData::DataUnitSymbol() const
+{
+    const frmMdiMain *desk = RecordDesk ? RecordDesk.data() : frmMdiMain::instance();
+    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
+}
+
 void frmTableData::InitGrid()
 {
     m_rows.msInput = msInput;
+    m_rows.msUnit = DataUnitSymbol();
     m_rows.InitGrid();
     m_model->Reload();
     for (int c = 0; c < int(std::size(DesignWidths)); ++c)
@@ -94,6 +101,7 @@ void frmTableData::AddRealData()
     const QString setValue = TableRows::GetRealValue(QStringLiteral("Set"));
 
     FlexGrid &grid = m_rows.grdData;
+    m_rows.msUnit = DataUnitSymbol();
     m_rows.UpdateSummaryRows(dateTime, value, setValue, grid.Rows() - 3);
     grid.AddItem(QString::number(grid.Rows() - 3));
     const int row = grid.Rows() - 1;
@@ -110,7 +118,7 @@ void frmTableData::AddRealData()
         m_chart->AddPoint(x, y);
         SetPointLabel(qint64(x), row);
     }
-    m_chart->SetLeftTitle(UnitSymbol());
+    m_chart->SetLeftTitle(m_rows.msUnit);
     ScaleAxis();
 }
 
@@ -119,6 +127,7 @@ void frmTableData::LoadFileData()
     if (!RecordDesk)
         return;
     m_rows.msInput = msInput;
+    m_rows.msUnit = DataUnitSymbol();
     const FlexGrid &store = RecordDesk->grdFile;
     const int n = std::max(0, store.Rows() - SheetFirstDataRow);
     FlexGrid &grid = m_rows.grdData;
