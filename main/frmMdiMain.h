@@ -152,7 +152,8 @@ class frmMdiMain : public QMainWindow
 
     qint16 linkModel() const;
     void InitDataGrid();
-    void AddDataRow();
+    /// Stores ConvData, its values in unit (a UnitCode).
+    void AddDataRow(int unit);
     void UpdateStatistics();
 
     void ForwardTxLamp(qint16 state) { SetTxLamp(state); }
@@ -183,7 +184,8 @@ class frmMdiMain : public QMainWindow
     void commManager_LogInfoUpdated(int idx, const QByteArray &rData, bool stoped);
     bool CheckSettings();
     void GrpTimer_Timer();
-    void PrepareRecord();
+    /// Builds ConvData from RawData in unit (a UnitCode).
+    void PrepareRecord(int unit);
     bool mbLiveFresh = false;       // live values have come in since the run started or resumed
     QElapsedTimer mDownloadClock;   // time since Start Download
     bool mbLogStartPending = false; // Start Download waits for the link's tick to end

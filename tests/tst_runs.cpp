@@ -4,6 +4,7 @@
 
 #include "link/MeterProtocol.h"
 #include "link/clsComm.h"
+#include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/frmLogProcess.h"
 #include "main/frmMdiMain.h"
@@ -12,10 +13,15 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/SimulatorLog.h"
 #include "tests/support/SwappableMeter.h"
+#include "views/GraphChart.h"
+#include "views/frmGraphData.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +125,7 @@ class TestRuns : public QObject
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
+    void unitChangedDuringDownload();
     void downloadStartedAgainMidway();
 };
 
@@ -479,6 +486,43 @@ void TestRuns::stopDownloadMidway()
     QVERIFY(enabled(w, "mnuRunLogStart") && !enabled(w, "mnuRunLogStop"));
     QVERIFY(!frmLogProcess::Loaded());
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
+}
+
+// Setup > Unit during a download, answered No to "Clear Data!": the log is kept and read to
+// its end wholly in the unit it was started in, and the views label it so.
+void TestRuns::unitChangedDuringDownload()
+{
+    SwappableMeter device(kPort);
+    MainWindowRig rig(kPort); // ˚F
+    QVERIFY(plugInAndConnect(device, {"--log-count", "40", "--pace"}, rig));
+    frmMdiMain &w = rig.window();
+    QStringList prompts;
+    SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        prompts << prompt;
+        return prompt == QLatin1String("Unit Change?") ? vbYes : vbNo;
+    });
+    ModalDialog dialog([](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(ucCelsius);
+        d.findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    connect(rig.link(), &clsComm::LogInfoUpdated, this, [&](int idx, const QByteArray &, bool end) {
+        // The user's command comes in while the link waits for the next record.
+        if (idx == 10 && !end)
+            QTimer::singleShot(0, this, [&] { QVERIFY(rig.run("mnuSetupUnit")); });
+    });
+
+    QVERIFY(rig.run("mnuRunLogStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.mbRun, 20000);
+    QCOMPARE(prompts, (QStringList{"Unit Change?", "Clear Data!"}));
+    QCOMPARE(gUnit, qint16(ucCelsius));
+    QCOMPARE(w.grdFile.TextMatrix(SheetUnitRow, 2), kDegF);
+    QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
+    frmGraphData *graph = frmGraphData::loaded();
+    QVERIFY(graph);
+    QCOMPARE(graph->findChild<GraphChart *>(QStringLiteral("grpData"))->yAxis->label(),
+             QStringLiteral("Temp(") + kDegF + QLatin1Char(')'));
 }
 
 // Stop Download and at once Start Download, both while the link still reads a record of the
