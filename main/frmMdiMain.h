@@ -132,6 +132,9 @@ class frmMdiMain : public QMainWindow
     void LogDataArrive(qint32 nIndex);
     void TestStart();
     void TestStop();
+    /// The data store's values were brought into another unit: the views rebuild what they
+    /// show from it.
+    void DataConverted();
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -186,10 +189,12 @@ class frmMdiMain : public QMainWindow
     void GrpTimer_Timer();
     /// Builds ConvData from RawData in unit (a UnitCode).
     void PrepareRecord(int unit);
-    bool mbLiveFresh = false;       // live values have come in since the run started or resumed
-    QElapsedTimer mDownloadClock;   // time since Start Download
-    bool mbLogStartPending = false; // Start Download waits for the link's tick to end
-    QLabel *lblErr = nullptr;       // start time, then the seconds a download took
+    bool mbLiveFresh = false;        // live values have come in since the run started or resumed
+    QElapsedTimer mDownloadClock;    // time since Start Download
+    bool mbLogStartPending = false;  // Start Download waits for the link's tick to end
+    QLabel *lblErr = nullptr;        // start time, then the seconds a download took
+    int mnAnnouncing = 0;            // DataArrive handlers on the stack (they may yield)
+    bool mbConvertedPending = false; // DataConverted waits for them to finish
 
     // ------------------------------------------------ data files (frmMdiMain_Files.cpp)
     void mnuFileOpen_Click();
@@ -237,6 +242,7 @@ class frmMdiMain : public QMainWindow
     void mnuSetupInterval_Click();
     void mnuSetupUnit_Click();
     void mnuSetupComm_Click();
+    void AnnounceConverted();
 
     // ------------------------------------------------ virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
     void mnuViewSet_Click();

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTime>
 #include <QTimer>
 
@@ -113,7 +114,15 @@ void frmMdiMain::GrpTimer_Timer()
     AddDataRow(gUnit);
     const qint32 samples = grdFile.Rows() - SheetFirstDataRow;
     lblCount->setText(QString::number(samples));
+    // The views' handlers yield; a unit change run meanwhile tells them once they are done.
+    const QPointer<frmMdiMain> self(this);
+    ++mnAnnouncing;
     Q_EMIT DataArrive(samples);
+    if (!self)
+        return;
+    --mnAnnouncing;
+    if (mnAnnouncing == 0 && mbConvertedPending)
+        AnnounceConverted();
 }
 
 void frmMdiMain::PrepareRecord(int unit)

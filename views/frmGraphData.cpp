@@ -384,3 +384,14 @@ void frmGraphData::RecordDesk_TestStop()
 {
     SetCopyEnabled(0);
 }
+
+void frmGraphData::RecordDesk_DataConverted()
+{
+    // The store rows drawn since the chart was emptied, again, as they now stand; the live
+    // path goes on after them.
+    const int first = m_firstStoreRow;
+    ResetGraph();
+    LoadGraphFromGrid(first);
+    msPointTimes.append(QString()); // where the next live sample goes
+    AutoScaleGraph();
+}
