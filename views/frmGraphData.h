@@ -129,7 +129,8 @@ class frmGraphData : public QWidget
     QStringList msPointTimes; // entry k: date and time of the points at x = k + 1
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run
-    int m_firstStoreRow = SheetFirstDataRow; // the store row drawn at x = 1
+    // The store row drawn at x = 1.
+    int m_firstStoreRow = SheetFirstDataRow;
 
     // ---------------------------------------------------- controls
     QToolBar *tlbMenu = nullptr;
