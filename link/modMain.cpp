@@ -37,7 +37,9 @@ QString textValue(HKEY hKey, const QByteArray &name, DWORD size)
     QByteArray buffer(int(size), '\0');
     if (!queryInto(hKey, name, &buffer))
         return {};
-    return QString::fromUtf8(buffer.constData(), int(qstrnlen(buffer.constData(), uint(size))));
+    // Every character, a leading U+FEFF included: QString::fromUtf8 would drop that one.
+    return textFromUtf8(
+        QByteArrayView(buffer.constData(), qstrnlen(buffer.constData(), uint(size))));
 }
 
 // The first two bytes, low first, as a signed 16-bit number; a longer value is read
@@ -78,7 +80,7 @@ QStringList deviceInstances()
         RegEnumKeyExA(device, DWORD(i), buffer, &length);
         if (length == kNameBufferSize) // no subkey i, or the call failed
             break;
-        names[i] = QString::fromUtf8(buffer, int(length));
+        names[i] = textFromUtf8(QByteArrayView(buffer, length)); // the name opened below
     }
     RegCloseKey(device);
     return names;

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QSet>
+#include <QString>
 #include <QVector>
 #include <initializer_list>
 #include <memory>
@@ -177,7 +179,9 @@ class frmMdiMain : public QMainWindow
     void setLinkLost();
     void showLamps();
     void copyModel();
-    bool mbLinkLost = false; // a run's link was lost and no reply has come since
+    void tellPortDenied();
+    bool mbLinkLost = false;       // a run's link was lost and no reply has come since
+    QSet<QString> m_deniedDevices; // devices whose refused open the user was told of
 
     // ------------------------------------------------ runs (frmMdiMain_Runs.cpp)
     void mnuRunStart_Click();

@@ -7,6 +7,7 @@
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "platform/MSComm.h"
+#include "platform/ShowMsg.h"
 
 namespace
 {
@@ -19,6 +20,18 @@ const QString kDeviceText =
     QStringLiteral("Device states is exclamation mark or Device not found.") + QLatin1Char(' ') +
     QStringLiteral("Please check the Windows Device Manager.");
 const QString kConnectedText = QStringLiteral("USB Cable connected.");
+
+/// What the user can do about a port this user may not open.
+QString PortDeniedText(const QString &device)
+{
+    return QStringLiteral(
+               "Permission denied: the port %1 is there, but this user may not open it.\n\n"
+               "Either add the user to the group \"dialout\":\n"
+               "    sudo usermod -aG dialout $USER\n"
+               "then log out and in again; or install the udev rule 60-vk510.rules (see the "
+               "README, Ports) and plug the meter in again.")
+        .arg(device);
+}
 
 /// The link mode a running mode falls back to while the meter is lost.
 qint32 LostModeOf(qint32 mode)
@@ -41,6 +54,25 @@ void frmMdiMain::CommManager_Updated()
             mbLiveFresh = true;
     }
     showLamps();
+    tellPortDenied();
+}
+
+void frmMdiMain::tellPortDenied()
+{
+    // The link tries the port again on every tick; the user hears of it once.
+    const QString device = MSComm1->DeniedDevice();
+    if (device.isEmpty() || m_deniedDevices.contains(device))
+        return;
+    m_deniedDevices.insert(device);
+    // Shown from the event loop: a box open inside this handler would stop the link's timer
+    // until it is closed, and the status bar would stop following the port.
+    QMetaObject::invokeMethod(
+        this,
+        [this, device] {
+            if (!m_unloading)
+                ShowMsg(PortDeniedText(device), vbExclamation);
+        },
+        Qt::QueuedConnection);
 }
 
 void frmMdiMain::showLamps()

@@ -3,8 +3,13 @@
 #include "platform/registry/PortMap.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -12,6 +17,18 @@ namespace
 // A working driver takes a request at once; one that takes nothing for this long belongs
 // to a hung device.
 constexpr int kWriteTimeoutMs = 100;
+
+// The device is there, but this user may neither read nor write it (a USB meter belongs to
+// the group "dialout" until a udev rule gives it to the user at the desktop). Asked of the
+// system, as the open that failed cannot tell: the serial layer reports a busy device the
+// same way. The check opens nothing, so a busy device is left alone.
+bool accessDenied(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::faccessat(AT_FDCWD, name.constData(), R_OK | W_OK, AT_EACCESS) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM;
+}
 
 } // namespace
 
@@ -70,6 +87,7 @@ void MSComm::setPortOpen(bool open)
     }
     if (mPort->isOpen())
         fail(comPortAlreadyOpen, QStringLiteral("Port already open"));
+    msDeniedDevice.clear();
     const QString path = PortMap::devicePath(mnCommPort);
     if (path.isEmpty())
         fail(comPortInvalid, QStringLiteral("Invalid port number"));
@@ -81,6 +99,10 @@ void MSComm::setPortOpen(bool open)
         mPort->clearError();
         if (e == QSerialPort::DeviceNotFoundError)
             fail(comPortInvalid, QStringLiteral("Invalid port number: ") + why);
+        if (accessDenied(path)) {
+            msDeniedDevice = path;
+            fail(comPortAccessDenied, QStringLiteral("Permission denied: ") + path);
+        }
         if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError)
             fail(comPortAlreadyOpen, QStringLiteral("Port already open: ") + why);
         // The device is there and free, but it would not take a line state.

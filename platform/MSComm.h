@@ -15,6 +15,9 @@
 //        driver refused a setting
 //   8020 the device failed during a read or write, or went away (a USB cable pulled, the
 //        other end of a pseudo-terminal closed); the port is closed then
+//   8030 the device is there but this user may not open it (no read and write permission);
+//        a number of this layer's own, apart from 8005 because the fix differs: the user
+//        needs the device's permission, not to close another program
 
 #include <QByteArray>
 #include <QObject>
@@ -46,6 +49,7 @@ class MSComm : public QObject
         comNoOpen = 8012,
         comSetCommStateFailed = 8015,
         comReadError = 8020,
+        comPortAccessDenied = 8030,
     };
     enum HandshakeConstants { comNone = 0, comXOnXoff = 1, comRTS = 2, comRTSXOnXOff = 3 };
     enum InputModeConstants { comInputModeText = 0, comInputModeBinary = 1 };
@@ -59,6 +63,9 @@ class MSComm : public QObject
     bool PortOpen() const;
     /// Opens the device of CommPort with the stored settings, or closes it.
     void setPortOpen(bool open);
+    /// The device the latest open was refused for lack of permission; empty when the latest
+    /// open succeeded or failed for another reason.
+    QString DeniedDevice() const { return msDeniedDevice; }
 
     /// Writes every byte of data to the line.
     void Output(const QByteArray &data);
@@ -130,6 +137,7 @@ class MSComm : public QObject
     QSerialPort *mPort;
     int mnCommPort = 1;
     bool mbLost = false;
+    QString msDeniedDevice;
     QString msSettings = QStringLiteral("9600,N,8,1");
     bool mbDTREnable = false;
     bool mbRTSEnable = false;

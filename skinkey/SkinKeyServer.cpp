@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <cstring>
@@ -89,13 +90,17 @@ SkinKeyClassFactory g_factory = {factoryAddRef, factoryRelease, factoryCreateIns
 
 // --- Registration
 
-// The file this code was loaded from.
+// The file this code was loaded from. Its name is decoded whole: a relative name that
+// begins with U+FEFF keeps it (QString::fromLocal8Bit would take it for a byte order mark
+// and register a library path that does not exist).
 QString libraryPath()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void *>(&libraryPath), &info) || !info.dli_fname)
         return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+    QStringDecoder decode(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom |
+                                                        QStringConverter::Flag::Stateless);
+    return QFileInfo(decode(QByteArrayView(info.dli_fname))).absoluteFilePath();
 }
 
 vkreg::LONG setText(const QString &path, const char *name, const QString &value)

@@ -7,6 +7,7 @@
 #include "main/modDataStore.h"
 #include "platform/CommonDialog.h"
 #include "platform/ShowMsg.h"
+#include "tests/support/PrintedPage.h"
 #include "views/FastLineSeries.h"
 #include "views/GraphChart.h"
 #include "views/GraphCursorTool.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +60,61 @@ QString SampleTime(int k)
         .toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }
 
+/// Whether a pixel is part of a black line (an axis), not of a coloured one.
+bool IsBlackLine(QRgb pixel)
+{
+    const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    return high < 110 && high - low < 30;
+}
+
+/// The printed plot frame in points: its left edge is the longest vertical black line on the
+/// page (the left axis), its bottom edge the longest horizontal one (the bottom axis).
+QRectF PlotFrame(const PrintedPage &page)
+{
+    const QImage &picture = page.picture();
+    int rowLength = 0, rowY = 0, rowEnd = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            run = IsBlackLine(picture.pixel(x, y)) ? run + 1 : 0;
+            if (run > rowLength) {
+                rowLength = run;
+                rowY = y;
+                rowEnd = x;
+            }
+        }
+    }
+    int columnLength = 0, columnX = 0, columnTop = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            run = IsBlackLine(picture.pixel(x, y)) ? run + 1 : 0;
+            if (run > columnLength) {
+                columnLength = run;
+                columnX = x;
+                columnTop = y - run + 1;
+            }
+        }
+    }
+    return page.toPoints(QRect(QPoint(columnX, columnTop), QPoint(rowEnd, rowY)));
+}
+
+QString Describe(const QRectF &r)
+{
+    return QStringLiteral("(%1, %2)-(%3, %4) pt")
+        .arg(r.left(), 0, 'f', 1)
+        .arg(r.top(), 0, 'f', 1)
+        .arg(r.right(), 0, 'f', 1)
+        .arg(r.bottom(), 0, 'f', 1);
+}
+
+/// Whether inner lies inside outer, give or take slack points.
+bool Inside(const QRectF &inner, const QRectF &outer, double slack = 0.5)
+{
+    return outer.adjusted(-slack, -slack, slack, slack).contains(inner);
+}
+
 } // namespace
 
 class TestGraph : public QObject
@@ -67,6 +124,7 @@ class TestGraph : public QObject
   private:
     std::unique_ptr<frmMdiMain> m_main;
     QList<QString> m_messages;
+    QPageLayout m_printerLayout; // the shared printer's page as the program starts
 
     frmGraphData *window() const { return frmGraphData::loaded(); }
     GraphChart *chart() const
@@ -226,6 +284,9 @@ class TestGraph : public QObject
     void printHeaderByKindOfData_data();
     void printHeaderByKindOfData();
     void printCancelledPrintsNothing();
+    void printFitsThePage_data();
+    void printFitsThePage();
+    void printerThatDoesNotStartIsReported();
     void checkTableFormShowsGraphOnlyWithoutTables();
     void checkTableFormCountsEveryOpenTable_data();
     void checkTableFormCountsEveryOpenTable();
@@ -241,6 +302,7 @@ void TestGraph::initTestCase()
         m_messages << prompt;
         return vbOK;
     });
+    m_printerLayout = CommonDialog::Printer().pageLayout();
     m_main = std::make_unique<frmMdiMain>();
     m_main->resize(1100, 700);
     m_main->show();
@@ -260,6 +322,7 @@ void TestGraph::cleanup()
     frmGraphData::unload();
     frmLogProcess::Unload();
     CommonDialog::SetHandler({});
+    CommonDialog::Printer().setPageLayout(m_printerLayout);
     for (QMdiSubWindow *sub : m_main->mdiArea()->subWindowList())
         delete sub;
 }
@@ -1027,6 +1090,188 @@ void TestGraph::printCancelledPrintsNothing()
     button("Print")->trigger();
     QVERIFY(!QFileInfo::exists(pdf));
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestGraph::printFitsThePage_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("fileName"); // a file's data when set, else a recording
+    const struct {
+        const char *name;
+        QPageSize::PageSizeId id;
+    } papers[] = {{"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}};
+    const struct {
+        const char *name;
+        QPageLayout::Orientation orientation;
+    } orientations[] = {{"portrait", QPageLayout::Portrait}, {"landscape", QPageLayout::Landscape}};
+    const struct {
+        const char *name;
+        qint16 model;
+    } models[] = {
+        {"VK511", mcVK511}, {"VK512", mcVK512}, {"VK514", mcVK514}, {"no model", mcUnknown}};
+    for (const auto &paper : papers) {
+        for (const auto &orientation : orientations) {
+            for (const auto &model : models) {
+                QTest::addRow("%s %s, %s", paper.name, orientation.name, model.name)
+                    << int(paper.id) << int(orientation.orientation) << int(model.model)
+                    << QString();
+            }
+        }
+    }
+    QTest::newRow("A6 portrait, VK514: the chart is shrunk onto the small page")
+        << int(QPageSize::A6) << int(QPageLayout::Portrait) << int(mcVK514) << QString();
+    QTest::newRow("A4 portrait, a file name wider than the page")
+        << int(QPageSize::A4) << int(QPageLayout::Portrait) << int(mcVK512)
+        << QStringLiteral("boiler_room_north_wall_trial_run_with_all_thermocouples_fitted_"
+                          "and_the_burner_cycling_every_ten_minutes_recorded_overnight_"
+                          "by_the_second_shift_2026_week_07.csv");
+}
+
+void TestGraph::printFitsThePage()
+{
+    QFETCH(int, paper);
+    QFETCH(int, orientation);
+    QFETCH(int, model);
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
+    CommonDialog::SetHandler([&](CommonDialog::Kind kind, CommonDialog &) {
+        if (kind != CommonDialog::dlgPrinter)
+            return false;
+        // A printer that cannot print near the paper's edges, less so at the bottom.
+        QPrinter &printer = CommonDialog::Printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        printer.setPageOrientation(QPageLayout::Orientation(orientation));
+        printer.setPageMargins(QMarginsF(12, 8, 16, 18), QPageLayout::Millimeter);
+        return true;
+    });
+    QStringList header; // the words of the first header line
+    if (!fileName.isEmpty()) {
+        fillStore(qint16(model), 30, [](int k) {
+            return Sample{QString::number(20 + k % 7), QString::number(-150 + 9 * k), "", ""};
+        });
+        m_main->grdFile.setTextMatrix(SheetIntervalRow, SheetDateCol, QStringLiteral("00:01:00"));
+        m_main->msFileName = fileName;
+        load(qint16(model), dmFileData);
+        Q_EMIT m_main->ModelChange(qint16(model));
+        Q_EMIT m_main->FileDataArrive(0);
+    } else if (model != mcUnknown) {
+        // Wide value labels on the left axis, dates along the bottom.
+        record(qint16(model), {20.0, -150.5, 1200.0, 35.0, 36.5, 980.0});
+        header = QStringList{"Real", "Time", "Data", "(Interval:00:00:05)"};
+    } else {
+        load(mcUnknown);
+    }
+    const QStringList legend = titles();
+    button("Print")->trigger();
+    QVERIFY(m_messages.isEmpty());
+
+    PrintedPage page;
+    QVERIFY2(page.read(pdf), qPrintable(page.error()));
+    const QPageLayout layout = CommonDialog::Printer().pageLayout();
+    const QSizeF paperSize = layout.fullRect(QPageLayout::Point).size();
+    QVERIFY2(qAbs(page.size().width() - paperSize.width()) < 1 &&
+                 qAbs(page.size().height() - paperSize.height()) < 1,
+             "the PDF's page is not the paper chosen");
+    // The printable area, and in it the chart with its margins: 5, 10, 7 and 5 per cent.
+    const QRectF printable = layout.paintRect(QPageLayout::Point);
+    const QRectF chart = printable.adjusted(printable.width() * 0.05, printable.height() * 0.10,
+                                            -printable.width() * 0.07, -printable.height() * 0.05);
+
+    // Everything printed lies in the printable area, and the chart's panel fills the frame
+    // its margins leave.
+    const QRectF ink = page.boundsOf(&PrintedPage::isInk);
+    QVERIFY2(Inside(ink, printable), qPrintable(QStringLiteral("printed %1, printable area %2")
+                                                    .arg(Describe(ink), Describe(printable))));
+    QVERIFY2(Inside(chart, ink, 1.0) && Inside(ink, chart, 1.0),
+             qPrintable(QStringLiteral("printed %1, chart frame with its margins %2")
+                            .arg(Describe(ink), Describe(chart))));
+    // Nothing drawn reaches the frame's edge, where it would touch or be cut: within 2 points
+    // of it only the panel, and its edge blending into the paper.
+    const QRgb panel = QApplication::palette().color(QPalette::Button).rgb();
+    const auto drawn = [panel](QRgb pixel) {
+        return qRed(pixel) < qRed(panel) - 8 || qGreen(pixel) < qGreen(panel) - 8 ||
+               qBlue(pixel) < qBlue(panel) - 8;
+    };
+    const QRectF content = page.boundsOf(drawn);
+    QVERIFY2(
+        Inside(content, chart.adjusted(2, 2, -2, -2), 0),
+        qPrintable(
+            QStringLiteral("drawn %1, chart frame %2").arg(Describe(content), Describe(chart))));
+
+    const QRectF plot = PlotFrame(page);
+    QVERIFY2(plot.width() > chart.width() / 3 && plot.height() > chart.height() / 3,
+             qPrintable(QStringLiteral("no plot frame found: %1").arg(Describe(plot))));
+    QVERIFY2(
+        Inside(plot, chart, 0),
+        qPrintable(
+            QStringLiteral("plot frame %1, chart frame %2").arg(Describe(plot), Describe(chart))));
+
+    // The legend: one entry per line, in order, beside the plot frame inside the chart.
+    double below = 0;
+    for (const QString &title : legend) {
+        const QList<PrintedPage::Word> found = page.words(title);
+        QVERIFY2(found.size() == 1,
+                 qPrintable(QStringLiteral("legend entry \"%1\" printed %2 times")
+                                .arg(title)
+                                .arg(found.size())));
+        const QRectF box = found.first().box;
+        QVERIFY2(Inside(box, chart, 0) && box.left() > plot.right() && box.top() > below,
+                 qPrintable(QStringLiteral("legend entry \"%1\" at %2; plot frame %3")
+                                .arg(title, Describe(box), Describe(plot))));
+        below = box.top();
+    }
+
+    // The header above the plot frame, inside the chart: the first line's words, a long
+    // file name broken over lines with nothing left out, and the date and time.
+    QList<PrintedPage::Word> above;
+    for (const PrintedPage::Word &word : page.words()) {
+        if (word.box.bottom() <= plot.top() && !legend.contains(word.text))
+            above.append(word);
+        QVERIFY2(!header.contains(word.text) || word.box.bottom() <= plot.top(),
+                 qPrintable(QStringLiteral("header word \"%1\" at %2; plot frame %3")
+                                .arg(word.text, Describe(word.box), Describe(plot))));
+    }
+    std::sort(above.begin(), above.end(), [](const auto &a, const auto &b) {
+        return qAbs(a.box.top() - b.box.top()) < 1 ? a.box.left() < b.box.left()
+                                                   : a.box.top() < b.box.top();
+    });
+    QString headerText;
+    for (const PrintedPage::Word &word : above) {
+        QVERIFY2(Inside(word.box, chart, 0),
+                 qPrintable(QStringLiteral("header word \"%1\" at %2, chart frame %3")
+                                .arg(word.text, Describe(word.box), Describe(chart))));
+        headerText += word.text;
+    }
+    const QString expected = fileName.isEmpty() ? header.join(QString())
+                                                : fileName + QStringLiteral("(Interval:00:01:00)");
+    QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(expected) +
+                                QStringLiteral("\\d{4}/\\d\\d/\\d\\d\\d\\d:\\d\\d:\\d\\d$"))
+                 .match(headerText.normalized(QString::NormalizationForm_KC)) // ligatures
+                 .hasMatch(),
+             qPrintable(QStringLiteral("above the plot frame: \"%1\"").arg(headerText)));
+}
+
+void TestGraph::printerThatDoesNotStartIsReported()
+{
+    QTemporaryDir dir;
+    CommonDialog::SetHandler([&](CommonDialog::Kind, CommonDialog &) {
+        CommonDialog::Printer().setOutputFormat(QPrinter::PdfFormat);
+        CommonDialog::Printer().setOutputFileName(
+            dir.filePath(QStringLiteral("no/such/folder.pdf")));
+        return true;
+    });
+    record(mcVK514, {20.0, 21.0});
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    button("Print")->trigger();
+    QCOMPARE(m_messages, QList<QString>{QStringLiteral("The graph could not be printed.")});
+    QVERIFY(!chart()->legend->visible());
+    QCOMPARE(chart()->plotLayout()->rowCount(), 1);
+    QCOMPARE(chart()->plotLayout()->columnCount(), 1);
 }
 
 void TestGraph::checkTableFormShowsGraphOnlyWithoutTables()

@@ -40,6 +40,8 @@ private slots:
         QTest::newRow("text") << QByteArray("\"VK510 USB Driver (COM3)\"")
                               << "VK510 USB Driver (COM3)";
         QTest::newRow("empty text") << QByteArray("\"\"") << "";
+        QTest::newRow("text beginning with U+FEFF")
+            << QByteArray("\"\xEF\xBB\xBF") + "COM3\"" << QString(QChar::ByteOrderMark) + "COM3";
         QTest::newRow("dword 132") << QByteArray("dword:00000084") << "132";
         QTest::newRow("dword is signed") << QByteArray("dword:ffffffff") << "-1";
         QTest::newRow("binary 04 00") << QByteArray("hex:04,00") << "4";
@@ -124,6 +126,10 @@ private slots:
                    serialComm("COM9")
             << 9 << "9"
             << "9"
+            << "132";
+        QTest::newRow("instance name beginning with U+FEFF")
+            << instance("\xEF\xBB\xBFi1", kDword132, "VK510 USB Driver (COM3)") + com3 << 3 << "3"
+            << "3"
             << "132";
         QByteArray twelveOthers;
         for (int i = 0; i < 12; ++i)

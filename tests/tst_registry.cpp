@@ -1,8 +1,11 @@
 #include "platform/registry/LivePorts.h"
 #include "platform/registry/Registry.h"
+#include "skinkey/SkinKeyFactory.h"
 #include "tests/support/TempProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -75,6 +78,27 @@ LONG setText(HKEY h, const char *name, const QByteArray &text)
                           DWORD(z.size()));
 }
 
+const char *nameOrNull(const QByteArray &name)
+{
+    return name.isNull() ? nullptr : name.constData();
+}
+
+// The registration program run on a library, as a user runs it; its exit code.
+int regsvr(const QStringList &args, const QString &workingFolder = QString())
+{
+    QProcess p;
+    p.setWorkingDirectory(workingFolder);
+    p.start(QFileInfo(QStringLiteral(VK510_SKINKEY_LIBRARY))
+                .dir()
+                .filePath(QStringLiteral("regsvr/regsvr")),
+            args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (p.exitCode() != 0)
+        qWarning("regsvr: %s", p.readAllStandardError().constData());
+    return p.exitCode();
+}
+
 } // namespace
 
 class TestRegistry : public QObject
@@ -89,6 +113,7 @@ private:
     {
         QVERIFY(m_folder.writeFile(QStringLiteral("test.reg"), text));
     }
+    QByteArray fileText() const { return m_folder.readFile(QStringLiteral("test.reg")); }
 
 private slots:
     void initTestCase()
@@ -308,6 +333,8 @@ private slots:
             RegSetValueExA(h, "Bad", REG_DWORD, reinterpret_cast<const unsigned char *>("ab"), 2),
             ERROR_INVALID_PARAMETER);
         QCOMPARE(setText(h, "Bad", "two\nlines"), ERROR_INVALID_PARAMETER);
+        // Not UTF-8: it would be written, and read back, as other characters.
+        QCOMPARE(setText(h, "Bad", "caf\xe9"), ERROR_INVALID_PARAMETER);
         QCOMPARE(RegSetValueExA(h, "Bad", 7, reinterpret_cast<const unsigned char *>("a\0\0"), 3),
                  ERROR_INVALID_PARAMETER);
         RegCloseKey(h);
@@ -371,6 +398,23 @@ private slots:
         QTest::newRow("unread line of bytes that are not UTF-8")
             << h + "; caf\xe9\n\"T\"=\"caf\xe9\"\n"
             << QByteArrayList{"; caf\xe9\n", "\"T\"=\"caf\xe9\"\n"} << QByteArrayList{"T"};
+        QTest::newRow("a line of only U+FEFF")
+            << h + "\xEF\xBB\xBF\n\"A\"=\"a\"\n"
+            << QByteArrayList{"\n\xEF\xBB\xBF\n"} << QByteArrayList{};
+        QTest::newRow("a line of invisible blanks")
+            << h + "\xC2\xA0\xE2\x80\xA8\xE3\x80\x80\n\"A\"=\"a\"\n"
+            << QByteArrayList{"\n\xC2\xA0\xE2\x80\xA8\xE3\x80\x80\n"} << QByteArrayList{};
+        QTest::newRow("a value line beginning with U+FEFF")
+            << h + "\xEF\xBB\xBF\"B\"=\"b\"\n\"A\"=\"a\"\n"
+            << QByteArrayList{"\n\xEF\xBB\xBF\"B\"=\"b\"\n"} << QByteArrayList{"B"};
+        const QByteArray markedHeader = "\xEF\xBB\xBF[HKEY_LOCAL_MACHINE\\Marked]\n\"C\"=\"c\"\n";
+        QTest::newRow("a key header beginning with U+FEFF")
+            << h + "\"A\"=\"a\"\n" + markedHeader << QByteArrayList{markedHeader}
+            << QByteArrayList{"C"};
+        QTest::newRow("the version line after a second byte order mark")
+            << "\xEF\xBB\xBF\xEF\xBB\xBF" + QByteArray(kHeader) + k + "\"A\"=\"a\"\n"
+            << QByteArrayList{"\n\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"}
+            << QByteArrayList{};
         QTest::newRow("lines before the first key and under a bad header")
             << QByteArray(kHeader) + "; opening\n" + k + "\"A\"=\"a\"\n[NOWHERE\\X]\n\"B\"=\"b\"\n"
             << QByteArrayList{"; opening\n", "[NOWHERE\\X]\n\"B\"=\"b\"\n"} << QByteArrayList{"B"};
@@ -411,6 +455,134 @@ private slots:
         QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Y").rc, ERROR_FILE_NOT_FOUND);
         QCOMPARE(queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Odd").data,
                  QByteArray("set\0", 4));
+    }
+
+    void rewritesKeepTextValuesWhole_data()
+    {
+        QTest::addColumn<bool>("fileMark");      // the file opens with a byte order mark
+        QTest::addColumn<QByteArray>("name");    // null: the key's default value
+        QTest::addColumn<QByteArray>("data");    // the text, as the registry calls give it
+        QTest::addColumn<QByteArray>("given");   // its line in the file
+        QTest::addColumn<QByteArray>("written"); // its line after a rewrite
+
+        const QByteArray def; // the default value "@"
+        const auto row = [](const char *tag, bool fileMark, const QByteArray &name,
+                            const QByteArray &data, const QByteArray &given,
+                            const QByteArray &written = QByteArray()) {
+            QTest::newRow(tag) << fileMark << name << data << given
+                               << (written.isNull() ? given : written);
+        };
+        const QByteArray ey = QByteArray("\xEF\xBB\xBF") + "ey"; // the issue's example
+        const QByteArray eyLine = "@=\"" + ey + '"';
+        row("value beginning with U+FEFF", false, def, ey, eyLine);
+        row("value of only U+FEFF", false, "V", "\xEF\xBB\xBF", "\"V\"=\"\xEF\xBB\xBF\"");
+        const QByteArray marks = "\xEF\xBB\xBF\xEF\xBB\xBFx\xEF\xBB\xBF";
+        row("two U+FEFF first, one last", false, "V", marks, "\"V\"=\"" + marks + '"');
+        row("name beginning with U+FEFF", false, "\xEF\xBB\xBFV", "\xEF\xBB\xBFx",
+            "\"\xEF\xBB\xBFV\"=\"\xEF\xBB\xBFx\"");
+        const QByteArray reversed = "\xEF\xBF\xBE\xEF\xBF\xBFx"; // U+FFFE, U+FFFF
+        row("U+FFFE and U+FFFF first", false, "V", reversed, "\"V\"=\"" + reversed + '"');
+        row("blanks at both ends", false, "V", " \t x \t ", "\"V\"=\" \t x \t \"");
+        // No-break space, zero-width space, left-to-right mark; line separator, ideographic
+        // space, next line.
+        const QByteArray invisible =
+            "\xC2\xA0\xE2\x80\x8B\xE2\x80\x8Ex\xE2\x80\xA8\xE3\x80\x80\xC2\x85";
+        row("invisible characters at both ends", false, "V", invisible,
+            "\"V\"=\"" + invisible + '"');
+        row("backslashes and quotes at both ends", false, "V", "\\\\server\\share \"q\" \\",
+            "\"V\"=\"\\\\\\\\server\\\\share \\\"q\\\" \\\\\"");
+        // Read as the backslash it is; written with the escape regedit writes.
+        row("a backslash before another letter", false, "V", "a\\tb", "\"V\"=\"a\\tb\"",
+            "\"V\"=\"a\\\\tb\"");
+        row("the file's own byte order mark", true, def, "x", "@=\"x\"");
+        row("the file's own byte order mark, a value beginning with U+FEFF", true, def, ey, eyLine);
+    }
+
+    void rewritesKeepTextValuesWhole()
+    {
+        // A value of a key the registration does not touch, through a registration and its
+        // removal: every character of it stays, in the file and as the query gives it.
+        QFETCH(bool, fileMark);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, written);
+        const QByteArray mark = fileMark ? "\xEF\xBB\xBF" : "";
+        // The keys a registration goes under, which stay when it is removed.
+        const auto file = [&](const QByteArray &line) {
+            return mark + kHeader +
+                   "[HKEY_CLASSES_ROOT\\CLSID]\n\n[HKEY_CLASSES_ROOT\\Interface]\n\n"
+                   "[HKEY_CLASSES_ROOT\\TypeLib]\n\n[HKEY_CURRENT_USER\\Other]\n" +
+                   line + "\n";
+        };
+        // The value as the query gives it, or what went wrong.
+        const auto read = [&](const char *key) {
+            const Query q = queryValue(HKEY_CURRENT_USER, key, nameOrNull(name));
+            if (q.rc != ERROR_SUCCESS || q.type != REG_SZ)
+                return "code " + QByteArray::number(q.rc) + ", type " + QByteArray::number(q.type);
+            return q.data;
+        };
+        const QByteArray expected = data + '\0';
+        const QString library = QStringLiteral(VK510_SKINKEY_LIBRARY);
+        useFile(file(given));
+        QCOMPARE(read("Other"), expected);
+
+        QCOMPARE(regsvr({QStringLiteral("/s"), library}), 0);
+        QByteArray text = fileText();
+        QVERIFY(text.contains("[HKEY_CLASSES_ROOT\\SkinKeyLib.SkinKey]\n"));
+        QVERIFY(text.startsWith(mark + kHeader));
+        QVERIFY2(text.contains("\n[HKEY_CURRENT_USER\\Other]\n" + written + "\n"),
+                 text.constData());
+        QCOMPARE(read("Other"), expected);
+
+        QCOMPARE(regsvr({QStringLiteral("/u"), library}), 0);
+        QCOMPARE(fileText(), file(written));
+        QCOMPARE(read("Other"), expected);
+
+        // The same text set through the registry calls is written the same way.
+        HKEY h = 0;
+        QCOMPARE(RegCreateKeyA(HKEY_CURRENT_USER, "Set", &h), ERROR_SUCCESS);
+        QCOMPARE(setText(h, nameOrNull(name), data), ERROR_SUCCESS);
+        RegCloseKey(h);
+        text = fileText();
+        QVERIFY2(text.contains("\n[HKEY_CURRENT_USER\\Set]\n" + written + "\n"), text.constData());
+        QCOMPARE(read("Set"), expected);
+        QCOMPARE(read("Other"), expected);
+    }
+
+    void registersTheLibraryWhereItIs_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("beginning with U+FEFF") << QByteArray("\xEF\xBB\xBFlib");
+        QTest::newRow("quotes and backslashes") << QByteArray("say \"hi\" \\ to \\");
+        QTest::newRow("blanks and no-break spaces at both ends")
+            << QByteArray(" \xC2\xA0lib\xC2\xA0 ");
+    }
+
+    void registersTheLibraryWhereItIs()
+    {
+        // The library named by a path relative to the working folder, as a user types it:
+        // the registration names the file that was loaded, every character of it.
+        QFETCH(QByteArray, folder);
+        useFile(kHeader);
+        const QString base = QFileInfo(m_folder.path()).canonicalFilePath();
+        const QString name = textFromUtf8(folder); // QString::fromUtf8 would drop a U+FEFF
+        QVERIFY(QDir(base).mkpath(name));
+        const QString link = base + QLatin1Char('/') + name + QStringLiteral("/libSkinKey.so");
+        QFile::remove(link);
+        QVERIFY(QFile::link(QStringLiteral(VK510_SKINKEY_LIBRARY), link));
+
+        QCOMPARE(regsvr({QStringLiteral("/s"), name + QStringLiteral("/libSkinKey.so")}, base), 0);
+        const QByteArray cls = "CLSID\\" SKINKEY_CLSID_TEXT;
+        Query q = queryValue(HKEY_CLASSES_ROOT, (cls + "\\InprocServer32").constData(), nullptr);
+        QCOMPARE(q.rc, ERROR_SUCCESS);
+        QCOMPARE(q.data, link.toUtf8() + '\0');
+        q = queryValue(HKEY_CLASSES_ROOT, (cls + "\\ToolboxBitmap32").constData(), nullptr);
+        QCOMPARE(q.data, link.toUtf8() + ", 30000" + '\0');
+
+        QCOMPARE(regsvr({QStringLiteral("/u"), name + QStringLiteral("/libSkinKey.so")}, base), 0);
+        QCOMPARE(queryValue(HKEY_CLASSES_ROOT, "SkinKeyLib.SkinKey", nullptr).rc,
+                 ERROR_FILE_NOT_FOUND);
     }
 
     void manySiblingKeys()

@@ -7,6 +7,7 @@
 
 #include <QPrinter>
 #include <QRubberBand>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,13 @@ constexpr int ClickSlack = 3;    // pixels a press may move and still count as a
 constexpr int LineTolerance = 3; // pixels around a line that count as a click on it
 constexpr int ReplotPeriod = 40; // ms: at most 25 repaints a second
 constexpr double ScreenDpi = 96; // the chart's own pixels, also when printed
+// Print margins in per cent of the printable area: left, top, right, bottom.
+constexpr double PrintMargins[4] = {5, 10, 7, 5};
+// The least room, in the chart's own pixels, the chart is laid out in on paper: a smaller
+// page gets it shrunk rather than its parts squeezed over one another.
+constexpr double LeastPrintWidth = 480;
+constexpr double LeastPrintHeight = 360;
+constexpr int PrintPadding = 8; // pixels between the printed chart's edge and what it holds
 
 /// Fonts sized in pixels, so a printout scales them with the lines.
 QFont PixelFont(const QFont &base, int pixels, bool bold = false)
@@ -26,6 +34,24 @@ QFont PixelFont(const QFont &base, int pixels, bool bold = false)
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+/// The text broken into lines no wider than width: at spaces where it can, anywhere in a
+/// word longer than that.
+QStringList WrapToWidth(const QString &text, const QFont &font, double width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{text} : lines;
 }
 
 int ButtonCode(Qt::MouseButton button)
@@ -404,18 +430,44 @@ bool GraphChart::PrintChart(QPrinter &printer)
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     painter.setMode(QCPPainter::pmNonCosmetic);
-    // The painter's origin is the printable area's corner; the margins count from the
-    // paper's edges.
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const QRectF target(paper.width() * 0.05 - page.left(), paper.height() * 0.10 - page.top(),
-                        paper.width() * (1 - 0.05 - 0.07), paper.height() * (1 - 0.10 - 0.05));
+    // The painter's origin is the printable area's corner and the margins are shares of that
+    // area, so the chart lies where the printer can print whatever its paper.
+    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    const QRectF target(page.width() * PrintMargins[0] / 100, page.height() * PrintMargins[1] / 100,
+                        page.width() * (100 - PrintMargins[0] - PrintMargins[2]) / 100,
+                        page.height() * (100 - PrintMargins[1] - PrintMargins[3]) / 100);
     // Drawn at screen size and scaled onto the page, so lines and text keep their weight.
-    const double scale = printer.resolution() / ScreenDpi;
+    const double scale =
+        std::min({printer.resolution() / ScreenDpi, target.width() / LeastPrintWidth,
+                  target.height() / LeastPrintHeight});
+    const int width = int(target.width() / scale);
+    const int height = int(target.height() / scale);
+    // Off the chart's edges, where the legend's frame and the header would touch or be cut.
+    const QMargins screenMargins = plotLayout()->margins();
+    plotLayout()->setMargins(QMargins(PrintPadding, PrintPadding, PrintPadding, PrintPadding));
+    FitTitle(width);
     painter.translate(target.topLeft());
     painter.scale(scale, scale);
-    toPainter(&painter, int(target.width() / scale), int(target.height() / scale));
+    toPainter(&painter, width, height);
     painter.end();
+    plotLayout()->setMargins(screenMargins);
     replot(rpQueuedReplot); // the screen layout again
     return true;
+}
+
+void GraphChart::FitTitle(int chartWidth)
+{
+    if (!m_title)
+        return;
+    // The header has the chart's width less the legend's column: a longer line (a long file
+    // name) goes on over more lines rather than push the legend off the paper.
+    const QMargins outer = plotLayout()->margins();
+    const QMargins margins = m_title->margins();
+    double room = chartWidth - outer.left() - outer.right() - margins.left() - margins.right();
+    if (m_legendColumn)
+        room -= m_legendColumn->minimumOuterSizeHint().width() + plotLayout()->columnSpacing();
+    QStringList lines;
+    for (const QString &line : std::as_const(m_titleLines))
+        lines += WrapToWidth(line, m_title->font(), std::max(room, 1.0));
+    m_title->setText(lines.join(QLatin1Char('\n')));
 }

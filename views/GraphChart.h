@@ -60,7 +60,8 @@ class GraphChart : public SamplePlot
     void SetTitleVisible(bool visible);
     void SetLegendVisible(bool visible);
     /// Prints the chart onto the printer inside margins of 5, 10, 7 and 5 per cent of the
-    /// paper (left, top, right, bottom); false when the printer cannot be painted on.
+    /// printable area (left, top, right, bottom), with the header and the legend when they
+    /// are visible; false when the printer cannot be painted on.
     bool PrintChart(QPrinter &printer);
 
   Q_SIGNALS:
@@ -85,6 +86,8 @@ class GraphChart : public SamplePlot
     void Click(const QMouseEvent *event);
     void PanTo(const QPoint &pos);
     void ZoomToRubberBand();
+    /// Breaks the header's lines to the room a chart of that width leaves it.
+    void FitTitle(int chartWidth);
 
     GraphCursorTool *m_cursor = nullptr;
     QTimer m_replotTimer;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -84,7 +85,7 @@ OpenKey below(const OpenKey &base, const char *subKey)
 {
     OpenKey k = base;
     if (subKey)
-        k.path << detail::splitKeyPath(QString::fromUtf8(subKey));
+        k.path << detail::splitKeyPath(textFromUtf8(subKey));
     return k;
 }
 
@@ -210,8 +211,10 @@ bool validValue(DWORD type, const unsigned char *data, DWORD dataSize)
         const QByteArray text(reinterpret_cast<const char *>(data), int(dataSize));
         const QByteArray upToNul =
             text.left(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
-        // A line break would end the line of the file in the middle of the text.
-        return !upToNul.contains('\n') && !upToNul.contains('\r');
+        // A line break would end the line of the file in the middle of the text, and bytes
+        // that are not UTF-8 would be written as other characters than were given.
+        return !upToNul.contains('\n') && !upToNul.contains('\r') &&
+               textFromUtf8(upToNul).toUtf8() == upToNul;
     }
     case REG_DWORD:
         return dataSize == 4;
@@ -308,7 +311,7 @@ LONG RegQueryValueExA(HKEY key, const char *valueName, DWORD *type, unsigned cha
     const RegKey *node = nullptr;
     if (const LONG rc = findInView(key, &view, &node); rc != ERROR_SUCCESS)
         return rc;
-    const RegValue *v = node->value(valueName ? QString::fromUtf8(valueName) : QString());
+    const RegValue *v = node->value(valueName ? textFromUtf8(valueName) : QString());
     if (!v)
         return ERROR_FILE_NOT_FOUND;
     QByteArray bytes = v->data;
@@ -368,7 +371,7 @@ LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned 
     OpenKey k;
     if (!resolve(key, &k))
         return ERROR_INVALID_HANDLE;
-    const QString name = valueName ? QString::fromUtf8(valueName) : QString();
+    const QString name = valueName ? textFromUtf8(valueName) : QString();
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
         !validValue(type, data, dataSize))
         return ERROR_INVALID_PARAMETER;
@@ -404,6 +407,13 @@ LONG RegDeleteTreeA(HKEY key, const char *subKey)
         edit.hive.find(parent.root, parent.path)->removeChild(last);
     }
     return save(edit);
+}
+
+QString textFromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    return decoder(bytes);
 }
 
 QString defaultRegistryFile()

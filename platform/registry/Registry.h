@@ -10,6 +10,7 @@
 //    meter's USB serial devices); every other key lives in the default registry file
 //    (see defaultRegistryFile()).
 
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -49,12 +50,17 @@ LONG RegCloseKey(HKEY key);
 
 // Writing (the file backends only; the live part is read-only: ERROR_ACCESS_DENIED).
 // A file that cannot be written gives ERROR_ACCESS_DENIED or ERROR_CANTWRITE.
-// Types REG_SZ (text without line breaks), REG_BINARY and REG_DWORD (4 bytes) only.
+// Types REG_SZ (UTF-8 text without line breaks), REG_BINARY and REG_DWORD (4 bytes) only.
 LONG RegCreateKeyA(HKEY key, const char *subKey, HKEY *result);
 LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned char *data,
                     DWORD dataSize);
 /// Removes the key and everything under it.
 LONG RegDeleteTreeA(HKEY key, const char *subKey);
+
+/// Registry text (names and REG_SZ data are UTF-8) as a string, every character kept: a
+/// leading U+FEFF is part of the text, where QString::fromUtf8 would drop it as a byte
+/// order mark.
+QString textFromUtf8(QByteArrayView bytes);
 
 /// The file used when VK510_REGISTRY is not set: <user data folder>/VK510/registry.reg.
 QString defaultRegistryFile();

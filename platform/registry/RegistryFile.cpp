@@ -82,12 +82,14 @@ bool parseQuoted(const QString &s, int *pos, QString *out)
     return false; // no closing quote
 }
 
-QString quoted(const QString &text)
+// Escaped byte by byte: the text goes out as it came, never through a decoder that could
+// change a character of it.
+QByteArray quoted(const QByteArray &text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    s.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    QByteArray s = text;
+    s.replace('\\', "\\\\");
+    s.replace('"', "\\\"");
+    return '"' + s + '"';
 }
 
 void skipBlanks(const QString &s, int *pos)
@@ -183,16 +185,34 @@ QString formatDword(const QByteArray &data)
     return QStringLiteral("dword:%1").arg(v, 8, 16, QLatin1Char('0'));
 }
 
-// A line of the file without its line end.
+// A line of the file without its line end, as read to tell what kind of line it is. A
+// U+FEFF at its start is passed over, so that a key header carrying one still ends the key
+// before it; such a line is never read, only kept (see isCleanUtf8).
 QString lineText(const QByteArray &raw)
 {
-    return QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+    QString text = textFromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+    if (text.startsWith(QChar::ByteOrderMark))
+        text.remove(0, 1);
+    return text;
+}
+
+// Blanks only: layout, which the writer makes its own. A line holding any other character,
+// an invisible one included, is kept.
+bool isBlankLine(const QByteArray &raw)
+{
+    return std::all_of(raw.begin(), raw.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+void addLine(QByteArray *out, const QByteArray &line)
+{
+    *out += line;
+    *out += '\n';
 }
 
 void addLine(QByteArray *out, const QString &line)
 {
-    *out += line.toUtf8();
-    *out += '\n';
+    addLine(out, line.toUtf8());
 }
 
 // "name"=hex:01,02,... wrapped with a trailing backslash like regedit's export.
@@ -214,10 +234,11 @@ void formatHex(const QString &prefix, const QByteArray &data, QByteArray *out)
 
 void formatValue(const RegValue &v, QByteArray *out)
 {
-    const QString prefix = (v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name)) + '=';
+    const QByteArray name = v.name.isEmpty() ? QByteArray("@") : quoted(v.name.toUtf8());
+    const QString prefix = textFromUtf8(name) + '=';
     switch (v.type) {
     case REG_SZ:
-        addLine(out, prefix + quoted(QString::fromUtf8(v.data)));
+        addLine(out, name + '=' + quoted(v.data));
         break;
     case REG_DWORD:
         addLine(out, prefix + formatDword(v.data));
@@ -264,11 +285,12 @@ QString folded(const QString &name)
 }
 
 // Text that reads back as the same bytes: anything else is kept as unread lines, since
-// writing it as text would replace what the decoder could not read.
+// writing it as text would replace what the decoder could not read. So is a line that
+// begins with U+FEFF: read as a key or a value, the mark would be lost in the rewrite.
 bool isCleanUtf8(const QByteArray &bytes, QString *text)
 {
-    *text = QString::fromUtf8(bytes);
-    return text->toUtf8() == bytes;
+    *text = textFromUtf8(bytes);
+    return !text->startsWith(QChar::ByteOrderMark) && text->toUtf8() == bytes;
 }
 
 // Whether raw line i continues the value line before it: a hex value wraps onto lines
@@ -455,9 +477,10 @@ RegHive parseRegistryText(const QByteArray &text)
     for (int i = 0; i < kRootCount; ++i)
         hive.roots[i].name = rootName(i);
 
+    // The file's own byte order mark; one more is the first line's text.
     const QByteArray bom("\xEF\xBB\xBF");
-    const QList<QByteArray> lines =
-        (text.startsWith(bom) ? text.mid(bom.size()) : text).split('\n');
+    hive.byteOrderMark = text.startsWith(bom);
+    const QList<QByteArray> lines = (hive.byteOrderMark ? text.mid(bom.size()) : text).split('\n');
 
     RegKey *current = nullptr;
     std::vector<UnreadLines> *sink = &hive.preamble; // where unread lines outside keys go
@@ -469,14 +492,21 @@ RegHive parseRegistryText(const QByteArray &text)
     };
     bool seenVersion = false;
     for (int i = 0; i < lines.size(); ++i) {
+        if (isBlankLine(lines.at(i)))
+            continue;
         const QString line = lineText(lines.at(i));
         const QString t = line.trimmed();
-        if (t.isEmpty())
-            continue;
-        if (!seenVersion && !current &&
-            (t == QLatin1String(kHeader5) || t == QLatin1String(kHeader4))) {
-            seenVersion = true;
-            continue;
+        if (!seenVersion && !current) {
+            // The version line as it stands: after a second byte order mark it is a line
+            // of text, kept unread.
+            QString exact;
+            const bool clean = isCleanUtf8(lines.at(i), &exact);
+            const QString version = exact.trimmed();
+            if (clean &&
+                (version == QLatin1String(kHeader5) || version == QLatin1String(kHeader4))) {
+                seenVersion = true;
+                continue;
+            }
         }
         if (t.startsWith(QLatin1Char('['))) {
             int root = -1;
@@ -518,7 +548,7 @@ RegHive parseRegistryText(const QByteArray &text)
 
 QByteArray formatRegistryText(const RegHive &hive)
 {
-    QByteArray out = QByteArray(kHeader5) + "\n\n";
+    QByteArray out = QByteArray(hive.byteOrderMark ? "\xEF\xBB\xBF" : "") + kHeader5 + "\n\n";
     if (!hive.preamble.empty()) {
         formatUnread(hive.preamble, &out);
         out += '\n';

@@ -72,6 +72,7 @@ struct RegHive {
     RegKey roots[kRootCount];           ///< indexed by rootIndex()
     std::vector<UnreadLines> preamble; ///< unread lines before the first key
     std::vector<UnreadLines> orphans;  ///< lines under key headers that could not be read
+    bool byteOrderMark = false;        ///< the file began with one; a rewrite keeps it
 
     RegKey *find(int root, const QStringList &path);
     const RegKey *find(int root, const QStringList &path) const;

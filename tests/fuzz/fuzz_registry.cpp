@@ -1,7 +1,7 @@
 // Registry files, whatever bytes they hold: the reader takes them without a crash, a
 // rewrite reads back as the same keys, values and unread lines, a second rewrite changes
-// nothing, every unread line survives byte for byte, and a written value changes only
-// itself.
+// nothing, every unread line survives byte for byte, and a written value (binary or text)
+// changes only itself.
 
 #include "platform/registry/RegistryFile.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -51,7 +51,8 @@ bool sameHive(const RegHive &a, const RegHive &b)
         if (!sameKey(a.roots[i], b.roots[i]))
             return false;
     }
-    return sameLines(a.preamble, b.preamble) && sameLines(a.orphans, b.orphans);
+    return sameLines(a.preamble, b.preamble) && sameLines(a.orphans, b.orphans) &&
+           a.byteOrderMark == b.byteOrderMark;
 }
 
 // Every unread line is in the text, and the look-ups by name find what the lists hold.
@@ -99,6 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                       : *changed.roots[root].child(changed.roots[root].subkeys()[0].name);
     const RegValue v{QStringLiteral("Fuzz"), REG_BINARY, text.left(16)};
     key.setValue(v);
+    // The same bytes as text, when they are text the registry calls accept: one line of
+    // UTF-8 without a NUL. Every character comes back, invisible ones and escapes included.
+    const QByteArray line = text.left(64);
+    if (!line.contains('\n') && !line.contains('\r') && !line.contains('\0') &&
+        textFromUtf8(line).toUtf8() == line)
+        key.setValue({QStringLiteral("FuzzText"), REG_SZ, line});
     const RegHive back = parseRegistryText(formatRegistryText(changed));
     FUZZ_CHECK(sameHive(changed, back));
     return 0;
