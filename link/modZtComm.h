@@ -192,7 +192,8 @@ int UnitOfSymbol(const QString &symbol);
 
 /// A temperature text in unit `from` as a text in unit `to` (UnitCodes), worked out exactly
 /// on its decimal digits and rounded half away from zero to one decimal ("#0.0"). Marks,
-/// empty and other non-numeric texts, and units outside the three, leave it unchanged.
+/// empty and other non-numeric texts, a text already in `to`, and units outside the three
+/// come back unchanged.
 QString ConvertTemp(const QString &s, int from, int to);
 
 /// Name of RawData.Model: "VK511", "VK512", "VK514" or "Unknown".
