@@ -208,9 +208,8 @@ void TableRows::SetRowData(int row, const QString &dateTime, const QString &valu
         Put(row, SetCol, cellText(setValue));
     if (!value.isEmpty())
         Put(row, ValueCol, cellText(value));
-    const QString unit = UnitSymbol();
-    if (!unit.isEmpty())
-        Put(row, UnitCol, unit);
+    if (!msUnit.isEmpty())
+        Put(row, UnitCol, msUnit);
 }
 
 void TableRows::Put(int row, int col, const QString &text)

@@ -136,6 +136,8 @@ int frmGraphData::SeriesIndexOf(const QString &title) const
 
 void frmGraphData::ResetGraph()
 {
+    // Live samples from now on are the store's next rows.
+    m_firstStoreRow = RecordDesk ? RecordDesk->grdFile.Rows() : SheetFirstDataRow;
     // Every reset starts from the seven design lines, so a model with more channels than
     // the one before gets all its lines back.
     grpData->clearGraphs();
@@ -147,7 +149,7 @@ void frmGraphData::ResetGraph()
 
     // The empty first line puts the title below the two-line point labels.
     grpData->xAxis->setLabel(QStringLiteral("\nDate/Time"));
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + UnitSymbol() + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + DataUnitSymbol() + QLatin1Char(')'));
     grpData->SetAxisRange(GraphChart::AxisBottom, 0, 50);
     grpData->SetAxisRange(GraphChart::AxisLeft, 0, 20);
     ShowIntervalReadout();
@@ -204,7 +206,7 @@ bool frmGraphData::AddRealTimePoint(qint32)
                                 sample.DateTime))
             return false;
     }
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + UnitSymbol() + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + DataUnitSymbol() + QLatin1Char(')'));
     return true;
 }
 
@@ -245,12 +247,15 @@ bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, QStringView value
     return true;
 }
 
-void frmGraphData::LoadGraphFromGrid()
+void frmGraphData::LoadGraphFromGrid(int first)
 {
     if (!RecordDesk)
         return;
     const FlexGrid &grid = RecordDesk->grdFile;
-    const int n = std::max(0, grid.Rows() - SheetFirstDataRow);
+    if (first < SheetFirstDataRow)
+        first = SheetFirstDataRow;
+    m_firstStoreRow = first;
+    const int n = std::max(0, grid.Rows() - first);
     msPointTimes = QStringList();
     msPointTimes.reserve(n);
     setCursor(Qt::WaitCursor);
@@ -269,7 +274,7 @@ void frmGraphData::LoadGraphFromGrid()
     }
     frmLogProcess &progress = frmLogProcess::Instance();
     for (int k = 0; k < n; ++k) {
-        const int row = SheetFirstDataRow + k;
+        const int row = first + k;
         progress.StartProgress(k, n, kRebuildStatus);
         // Cells are read in place; only the time text is made, once, and shared by the
         // row's points.

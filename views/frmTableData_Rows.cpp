@@ -35,10 +35,18 @@ class WaitPointer
 
 } // namespace
 
+QString frmTableData::DataUnitSymbol() const
+{
+    const frmMdiMain *desk = RecordDesk ? RecordDesk.data() : frmMdiMain::instance();
+    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
+}
+
 void frmTableData::InitGrid()
 {
     m_rows.msInput = msInput;
+    m_rows.msUnit = DataUnitSymbol();
     m_rows.InitGrid();
+    m_firstStoreRow = -1;
     m_model->Reload();
     for (int c = 0; c < int(std::size(DesignWidths)); ++c)
         grdData->setColumnWidth(c, Twips::Px(DesignWidths[c]));
@@ -94,6 +102,10 @@ void frmTableData::AddRealData()
     const QString setValue = TableRows::GetRealValue(QStringLiteral("Set"));
 
     FlexGrid &grid = m_rows.grdData;
+    // The sample is the store's newest row.
+    if (grid.Rows() == TableRows::FirstSampleRow && RecordDesk)
+        m_firstStoreRow = RecordDesk->grdFile.Rows() - 1;
+    m_rows.msUnit = DataUnitSymbol();
     m_rows.UpdateSummaryRows(dateTime, value, setValue, grid.Rows() - 3);
     grid.AddItem(QString::number(grid.Rows() - 3));
     const int row = grid.Rows() - 1;
@@ -110,17 +122,22 @@ void frmTableData::AddRealData()
         m_chart->AddPoint(x, y);
         SetPointLabel(qint64(x), row);
     }
-    m_chart->SetLeftTitle(UnitSymbol());
+    m_chart->SetLeftTitle(m_rows.msUnit);
     ScaleAxis();
 }
 
-void frmTableData::LoadFileData()
+void frmTableData::LoadFileData(int first, int count)
 {
     if (!RecordDesk)
         return;
     m_rows.msInput = msInput;
+    m_rows.msUnit = DataUnitSymbol();
     const FlexGrid &store = RecordDesk->grdFile;
-    const int n = std::max(0, store.Rows() - SheetFirstDataRow);
+    if (first < SheetFirstDataRow)
+        first = SheetFirstDataRow;
+    const int stored = std::max(0, store.Rows() - first);
+    const int n = count < 0 ? stored : std::min(count, stored);
+    m_firstStoreRow = n > 0 ? first : -1;
     FlexGrid &grid = m_rows.grdData;
     // Sized once, then filled.
     grid.setRows(n + TableRows::FirstSampleRow);
@@ -136,7 +153,7 @@ void frmTableData::LoadFileData()
     ys.reserve(n);
     for (int i = 0; i < n; ++i) {
         progress->StartProgress(i, n, status);
-        const int r = SheetFirstDataRow + i;
+        const int r = first + i;
         const QString dateTime = store.TextMatrix(r, SheetDateCol) + QLatin1Char(' ') +
                                  store.TextMatrix(r, SheetTimeCol);
         const QString value = TableRows::GetFileValue(store, msInput, r);
