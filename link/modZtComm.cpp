@@ -242,6 +242,100 @@ QString RangeMark(const QString &a)
     return a;
 }
 
+/// An exact value num / den (den > 0).
+struct Fraction {
+    __int128 num = 0;
+    __int128 den = 1;
+};
+
+/// Reads a numeric text as an exact fraction of a power of ten; false when it is not
+/// numeric or has more digits than a temperature ever needs.
+bool ReadExactDecimal(const QString &s, Fraction &x)
+{
+    if (!ReadNumber(s, nullptr))
+        return false;
+    const QString t = s.trimmed();
+    qint64 mantissa = 0;
+    int digits = 0;
+    int scale = 0; // digits after the point
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    bool afterPoint = false;
+    for (; i < t.size() && t[i] != u'e' && t[i] != u'E'; ++i) {
+        if (t[i] == u'.') {
+            afterPoint = true;
+            continue;
+        }
+        if (digits > 0 || t[i] != u'0')
+            ++digits;
+        if (digits > 15)
+            return false;
+        mantissa = mantissa * 10 + (t[i].unicode() - u'0');
+        if (afterPoint)
+            ++scale;
+    }
+    if (i < t.size()) {
+        bool ok = false;
+        const int exponent = t.mid(i + 1).toInt(&ok);
+        if (!ok || exponent < -12 || exponent > 12)
+            return false;
+        scale -= exponent;
+    }
+    if (scale > 12 || scale < -12)
+        return false;
+    __int128 num = negative ? -mantissa : mantissa;
+    __int128 den = 1;
+    for (; scale > 0; --scale)
+        den *= 10;
+    for (; scale < 0; ++scale)
+        num *= 10;
+    x = {num, den};
+    return true;
+}
+
+Fraction ToCelsius(const Fraction &x, int unit)
+{
+    switch (unit) {
+    case ucFahrenheit: // (x - 32) * 5 / 9
+        return {5 * (x.num - 32 * x.den), 9 * x.den};
+    case ucKelvin: // x - 273.15
+        return {100 * x.num - 27315 * x.den, 100 * x.den};
+    default:
+        return x;
+    }
+}
+
+Fraction FromCelsius(const Fraction &c, int unit)
+{
+    switch (unit) {
+    case ucFahrenheit: // c * 9 / 5 + 32
+        return {9 * c.num + 160 * c.den, 5 * c.den};
+    case ucKelvin: // c + 273.15
+        return {100 * c.num + 27315 * c.den, 100 * c.den};
+    default:
+        return c;
+    }
+}
+
+/// The value in tenths, rounded half away from zero.
+qint64 RoundTenths(const Fraction &x)
+{
+    const __int128 n = 10 * x.num;
+    const __int128 a = n < 0 ? -n : n;
+    const __int128 q = (2 * a + x.den) / (2 * x.den);
+    return static_cast<qint64>(n < 0 ? -q : q);
+}
+
+/// Tenths written "#0.0"; zero has no sign.
+QString TenthsText(qint64 tenths)
+{
+    const qint64 a = tenths < 0 ? -tenths : tenths;
+    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
+    return sign + QString::number(a / 10) + QLatin1Char('.') + QString::number(a % 10);
+}
+
 } // namespace
 
 bool RoundToTenths(double v, qint64 &tenths)
@@ -355,13 +449,18 @@ bool IsNumericText(const QString &s)
 
 QString FormatTemp(const QString &s)
 {
+    return FormatTemp(s, gUnit);
+}
+
+QString FormatTemp(const QString &s, int unit)
+{
     float f = 0.0f;
     if (!ReadSingle(s, f))
         return s;
     // The value goes through its 7-digit text at each step, so that 23.999998 counts as 24
     // before the cut.
     QString t;
-    switch (gUnit) {
+    switch (unit) {
     case ucCelsius:
         t = SingleText(ConvFtoC(f));
         break;
@@ -385,7 +484,12 @@ QString FormatTemp(const QString &s)
 
 QString UnitSymbol()
 {
-    switch (gUnit) {
+    return UnitSymbol(gUnit);
+}
+
+QString UnitSymbol(int unit)
+{
+    switch (unit) {
     case ucCelsius:
         return QStringLiteral("\u02DAC");
     case ucKelvin:
@@ -395,6 +499,35 @@ QString UnitSymbol()
     default:
         return QString();
     }
+}
+
+int UnitOfSymbol(const QString &symbol)
+{
+    for (int unit = ucCelsius; unit <= ucFahrenheit; ++unit) {
+        if (symbol == UnitSymbol(unit))
+            return unit;
+    }
+    return -1;
+}
+
+QString ConvertTemp(const QString &s, int from, int to)
+{
+    const auto known = [](int unit) { return unit >= ucCelsius && unit <= ucFahrenheit; };
+    if (from == to || !known(from) || !known(to))
+        return s;
+    Fraction x;
+    if (ReadExactDecimal(s, x))
+        return TenthsText(RoundTenths(FromCelsius(ToCelsius(x, from), to)));
+    // Beyond the exact reading (far outside any temperature): the nearest double will do.
+    double d = 0;
+    if (!ReadNumber(s, &d))
+        return s;
+    const double c = from == ucFahrenheit ? (d - 32.0) * 5.0 / 9.0
+                     : from == ucKelvin   ? d - 273.15
+                                          : d;
+    return FormatFixed1(to == ucFahrenheit ? c * 9.0 / 5.0 + 32.0
+                        : to == ucKelvin   ? c + 273.15
+                                           : c);
 }
 
 QString ModelName()
@@ -493,9 +626,14 @@ QString DiffTemp(const QString &a0, const QString &b)
 
 void SetTempRange(qint16 index)
 {
+    SetTempRange(index, gUnit);
+}
+
+void SetTempRange(qint16 index, int unit)
+{
     ThRange range{0, 0};
     if (index >= ttK && index <= ttT)
         range = ThRangeTable[static_cast<std::size_t>(index)];
-    sRangeHigh = FormatTemp(LimitText(range.Upper));
-    sRangeLow = FormatTemp(LimitText(range.Lower));
+    sRangeHigh = FormatTemp(LimitText(range.Upper), unit);
+    sRangeLow = FormatTemp(LimitText(range.Lower), unit);
 }

@@ -183,9 +183,21 @@ bool RoundToTenths(double v, qint64 &tenths);
 /// A degree-Fahrenheit text in the unit of gUnit, cut (not rounded) to one decimal and
 /// formatted "#0.0". Non-numeric texts (marks, empty) come back unchanged.
 QString FormatTemp(const QString &s);
+/// The same in a given unit (a UnitCode); a unit outside them keeps the value in ˚F.
+QString FormatTemp(const QString &s, int unit);
 
 /// "˚C", "K" or "˚F" for gUnit (the ring is U+02DA); empty for any other unit.
 QString UnitSymbol();
+/// "˚C", "K" or "˚F" for a UnitCode; empty for any other code.
+QString UnitSymbol(int unit);
+/// The UnitCode whose symbol is exactly this text; -1 for any other text.
+int UnitOfSymbol(const QString &symbol);
+
+/// A temperature text in unit `from` as a text in unit `to` (UnitCodes), worked out exactly
+/// on its decimal digits and rounded half away from zero to one decimal ("#0.0"). Marks,
+/// empty and other non-numeric texts, a text already in `to`, and units outside the three
+/// come back unchanged.
+QString ConvertTemp(const QString &s, int from, int to);
 
 /// Name of RawData.Model: "VK511", "VK512", "VK514" or "Unknown".
 QString ModelName();
@@ -212,3 +224,5 @@ QString DiffTemp(const QString &a, const QString &b);
 
 /// Sets sRangeHigh and sRangeLow to the limits of a thermocouple type in the current unit.
 void SetTempRange(qint16 index);
+/// The same in a given unit (a UnitCode), such as the unit of the data a view shows.
+void SetTempRange(qint16 index, int unit);

@@ -183,13 +183,13 @@ void frmMdiMain::InitDataGrid()
     lblCount->setText(QStringLiteral("0"));
 }
 
-void frmMdiMain::AddDataRow()
+void frmMdiMain::AddDataRow(int unit)
 {
     lblTime->setText(ConvData.DateTime);
     lblCount->setText(QStringLiteral("(%1/%2)")
                           .arg(grdFile.Rows() - SheetFirstDataRow)
                           .arg(CommManager ? CommManager->LogCount() : 0));
-    ::AddDataRow(grdFile);
+    ::AddDataRow(grdFile, unit);
 }
 
 void frmMdiMain::UpdateStatistics()

@@ -134,6 +134,9 @@ class frmMdiMain : public QMainWindow
     void LogDataArrive(qint32 nIndex);
     void TestStart();
     void TestStop();
+    /// The data store's values were brought into another unit: the views rebuild what they
+    /// show from it.
+    void DataConverted();
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -154,7 +157,8 @@ class frmMdiMain : public QMainWindow
 
     qint16 linkModel() const;
     void InitDataGrid();
-    void AddDataRow();
+    /// Stores ConvData, its values in unit (a UnitCode).
+    void AddDataRow(int unit);
     void UpdateStatistics();
 
     void ForwardTxLamp(qint16 state) { SetTxLamp(state); }
@@ -187,11 +191,14 @@ class frmMdiMain : public QMainWindow
     void commManager_LogInfoUpdated(int idx, const QByteArray &rData, bool stoped);
     bool CheckSettings();
     void GrpTimer_Timer();
-    void PrepareRecord();
-    bool mbLiveFresh = false;       // live values have come in since the run started or resumed
-    QElapsedTimer mDownloadClock;   // time since Start Download
-    bool mbLogStartPending = false; // Start Download waits for the link's tick to end
-    QLabel *lblErr = nullptr;       // start time, then the seconds a download took
+    /// Builds ConvData from RawData in unit (a UnitCode).
+    void PrepareRecord(int unit);
+    bool mbLiveFresh = false;        // live values have come in since the run started or resumed
+    QElapsedTimer mDownloadClock;    // time since Start Download
+    bool mbLogStartPending = false;  // Start Download waits for the link's tick to end
+    QLabel *lblErr = nullptr;        // start time, then the seconds a download took
+    int mnAnnouncing = 0;            // DataArrive handlers on the stack (they may yield)
+    bool mbConvertedPending = false; // DataConverted waits for them to finish
 
     // ------------------------------------------------ data files (frmMdiMain_Files.cpp)
     void mnuFileOpen_Click();
@@ -239,6 +246,7 @@ class frmMdiMain : public QMainWindow
     void mnuSetupInterval_Click();
     void mnuSetupUnit_Click();
     void mnuSetupComm_Click();
+    void AnnounceConverted();
 
     // ------------------------------------------------ virtual meter (vmeter/frmMdiMain_VirtualMeter.cpp)
     void mnuViewSet_Click();

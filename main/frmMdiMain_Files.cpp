@@ -125,7 +125,8 @@ void frmMdiMain::ShowOpenedFile()
     txtUnit->setText(grdFile.TextMatrix(SheetUnitRow, SheetDateCol));
     const QString modelName = grdFile.TextMatrix(SheetModelRow, SheetDateCol);
     SetStatusText(2, QStringLiteral("Model : ") + modelName);
-    SetTempRange(ThTypeIndex(grdFile.TextMatrix(SheetThTypeRow, SheetDateCol)));
+    // The limits are the file's: its thermocouple, in the unit its values were written in.
+    SetTempRange(ThTypeIndex(grdFile.TextMatrix(SheetThTypeRow, SheetDateCol)), SheetUnit(grdFile));
     const qint16 model = ModelIndex(modelName);
     if (model != RawData.Model) {
         RawData.Model = model;

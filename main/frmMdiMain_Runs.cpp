@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTime>
 #include <QTimer>
 
@@ -106,28 +107,40 @@ void frmMdiMain::GrpTimer_Timer()
     RawData.T3 = CommManager->T3();
     RawData.T4 = CommManager->T4();
     RawData.SetTemp = CommManager->RoomTemp();
-    PrepareRecord();
+    // Live samples take the unit setting: a sheet that still holds another unit is
+    // converted when the user answers the question of Setup > Unit.
+    PrepareRecord(gUnit);
     mbChange = true;
-    AddDataRow();
+    AddDataRow(gUnit);
     const qint32 samples = grdFile.Rows() - SheetFirstDataRow;
     lblCount->setText(QString::number(samples));
+    // The views' handlers yield; a unit change run meanwhile tells them once they are done.
+    const QPointer<frmMdiMain> self(this);
+    ++mnAnnouncing;
     Q_EMIT DataArrive(samples);
+    if (!self)
+        return;
+    --mnAnnouncing;
+    if (mnAnnouncing == 0 && mbConvertedPending)
+        AnnounceConverted();
 }
 
-void frmMdiMain::PrepareRecord()
+void frmMdiMain::PrepareRecord(int unit)
 {
     ConvData.Model = RawData.Model;
     ConvData.ModelText = RawData.ModelText;
     ConvData.DateTime = RawData.DateTime;
     ConvData.ThType = RawData.ThType;
-    SetTempRange(ConvData.ThType);
-    const auto convert = [](const QString &raw) { return DiffTemp(FormatTemp(raw), QString()); };
+    SetTempRange(ConvData.ThType, unit);
+    const auto convert = [unit](const QString &raw) {
+        return DiffTemp(FormatTemp(raw, unit), QString());
+    };
     ConvData.T1 = convert(RawData.T1);
     ConvData.T2 = convert(RawData.T2);
     ConvData.T3 = convert(RawData.T3);
     ConvData.T4 = convert(RawData.T4);
     ConvData.SetTemp = convert(RawData.SetTemp);
-    lblSetTemp->setText(ConvData.SetTemp + QLatin1Char(' ') + UnitSymbol());
+    lblSetTemp->setText(ConvData.SetTemp + QLatin1Char(' ') + UnitSymbol(unit));
 }
 
 void frmMdiMain::mnuRunStop_Click()
@@ -204,8 +217,11 @@ void frmMdiMain::commManager_LogInfoUpdated(int idx, const QByteArray &rData, bo
         return;
     }
     DecodeLogRecord(rData);
-    PrepareRecord();
-    AddDataRow();
+    // A log is stored wholly in the unit its sheet was started in, whatever unit the setting
+    // took meanwhile.
+    const int unit = SheetUnit(grdFile);
+    PrepareRecord(unit);
+    AddDataRow(unit);
     frmLogProcess::Instance().StartProgress(idx, CommManager->LogCount(), kDownloadStatus);
 }
 

@@ -5,6 +5,7 @@
 #include "link/frmZTCommSetup.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
+#include "main/frmLogProcess.h"
 #include "main/frmSetupInterval.h"
 #include "main/frmSetupUnit.h"
 #include "platform/Delay.h"
@@ -56,12 +57,38 @@ void frmMdiMain::mnuSetupUnit_Click()
         prompt = QStringLiteral("Clear Data!");
     else
         return; // no data, or a file: nothing is cleared
-    // Kept data stay unsaved until the user saves or discards them.
-    if (qint16(ShowMsg(prompt, vbYesNo + vbQuestion, windowTitle())) != vbYes)
+    if (qint16(ShowMsg(prompt, vbYesNo + vbQuestion, windowTitle())) == vbYes) {
+        mbChange = false;
+        InitDataGrid();
+        Q_EMIT ModelChange(RawData.Model);
         return;
-    mbChange = false;
-    InitDataGrid();
-    Q_EMIT ModelChange(RawData.Model);
+    }
+    // Kept data stay unsaved until the user saves or discards them. A downloaded log stays
+    // in the unit it was taken in. A recording goes on in the new unit, so the rows it holds,
+    // those that came while the question was open included, are brought into that unit too:
+    // one sheet never mixes two units.
+    if (mnMode != dmRealTime)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (ConvertSheetUnit(grdFile, gUnit) > 0)
+        mbChange = true; // the store no longer matches a file saved before
+    QApplication::restoreOverrideCursor();
+    // A sample's handlers may be on the stack below this command: they finish first.
+    mbConvertedPending = true;
+    if (mnAnnouncing == 0)
+        AnnounceConverted();
+}
+
+void frmMdiMain::AnnounceConverted()
+{
+    mbConvertedPending = false;
+    // The views' rebuild reports to the progress window, loading it unseen when needed.
+    const bool progressLoaded = frmLogProcess::Loaded() != nullptr;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Q_EMIT DataConverted();
+    QApplication::restoreOverrideCursor();
+    if (!progressLoaded)
+        frmLogProcess::Unload();
 }
 
 void frmMdiMain::mnuSetupComm_Click()

@@ -110,6 +110,44 @@ qint32 CountIn(QStringView cell)
     return ok ? n : 0;
 }
 
+/// Folds data row `row`, sample number n, into the statistics rows of every channel.
+void FoldStatistics(FlexGrid &grid, int row, qint32 n)
+{
+    const QString count = QString::number(n);
+    for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
+        const QString v = grid.TextMatrix(row, c);
+        if (v.isEmpty())
+            return; // an empty value ends the pass for this and every later column
+        if (IsMaxValue(grid.TextMatrix(SheetMaxDataRow, c), v)) {
+            grid.setTextMatrix(SheetMaxDataRow, c, v);
+            grid.setTextMatrix(SheetMaxIndexRow, c, count);
+        }
+        if (IsMinValue(grid.TextMatrix(SheetMinDataRow, c), v)) {
+            grid.setTextMatrix(SheetMinDataRow, c, v);
+            grid.setTextMatrix(SheetMinIndexRow, c, count);
+        }
+        qint32 k = CountIn(grid.cellView(SheetAvgCountRow, c));
+        if (IsNumericText(v) || v == MarkOfl || v == MarkNegOfl)
+            ++k;
+        grid.setTextMatrix(SheetAvgCountRow, c, QString::number(k));
+        grid.setTextMatrix(SheetAvgDataRow, c,
+                           CalcAverage(grid.TextMatrix(SheetAvgDataRow, c), v, k));
+    }
+}
+
+/// Where a sheet of this width keeps its inputs and its unit: 1, 2 or 4 inputs from
+/// SheetFirstChannelCol, their differences (T1-T2, T3-T4) after them, the unit last.
+struct Layout {
+    int inputs;
+    int unitCol;
+};
+
+Layout LayoutOf(const FlexGrid &grid)
+{
+    const int cols = grid.Cols();
+    return {cols >= 12 ? 4 : cols >= 9 ? 2 : cols >= 7 ? 1 : 0, cols - 1};
+}
+
 } // namespace
 
 int SheetCols(qint16 model)
@@ -154,6 +192,11 @@ void InitDataGrid(FlexGrid &grid, qint16 dataMode, const QDateTime &now)
 
 void AddDataRow(FlexGrid &grid)
 {
+    AddDataRow(grid, gUnit);
+}
+
+void AddDataRow(FlexGrid &grid, int unit)
+{
     grid.AddItem(QString());
     const int row = grid.Rows() - 1;
     grid.setTextMatrix(row, SheetNoCol, QString::number(grid.Rows() - SheetFirstDataRow));
@@ -187,7 +230,7 @@ void AddDataRow(FlexGrid &grid)
     grid.setTextMatrix(row, SheetSetCol, ConvData.SetTemp);
     for (int i = 0; i < values.size(); ++i)
         grid.setTextMatrix(row, SheetFirstChannelCol + i, values[i]);
-    grid.setTextMatrix(row, SheetFirstChannelCol + int(values.size()), UnitSymbol());
+    grid.setTextMatrix(row, SheetFirstChannelCol + int(values.size()), UnitSymbol(unit));
     UpdateStatistics(grid);
 }
 
@@ -196,26 +239,62 @@ void UpdateStatistics(FlexGrid &grid)
     const qint32 n = grid.Rows() - SheetFirstDataRow;
     if (n < 1)
         return;
-    const int last = grid.Rows() - 1;
-    const QString count = QString::number(n);
-    grid.setTextMatrix(SheetCountRow, SheetDateCol, count);
-    for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
-        const QString v = grid.TextMatrix(last, c);
-        if (v.isEmpty())
-            return; // an empty value ends the pass for this and every later column
-        if (IsMaxValue(grid.TextMatrix(SheetMaxDataRow, c), v)) {
-            grid.setTextMatrix(SheetMaxDataRow, c, v);
-            grid.setTextMatrix(SheetMaxIndexRow, c, count);
+    grid.setTextMatrix(SheetCountRow, SheetDateCol, QString::number(n));
+    FoldStatistics(grid, grid.Rows() - 1, n);
+}
+
+int SheetUnit(const FlexGrid &grid)
+{
+    const int unit = UnitOfSymbol(grid.TextMatrix(SheetUnitRow, SheetDateCol));
+    return unit >= 0 ? unit : gUnit;
+}
+
+QString SheetUnitSymbol(const FlexGrid &grid)
+{
+    return UnitSymbol(SheetUnit(grid));
+}
+
+int ConvertSheetUnit(FlexGrid &grid, int unit)
+{
+    const QString symbol = UnitSymbol(unit);
+    if (symbol.isEmpty())
+        return 0;
+    SetTempRange(ThTypeIndex(grid.TextMatrix(SheetThTypeRow, SheetDateCol)), unit);
+    const Layout layout = LayoutOf(grid);
+    int converted = 0;
+    for (int r = SheetFirstDataRow; r < grid.Rows(); ++r) {
+        const int from = UnitOfSymbol(grid.TextMatrix(r, layout.unitCol));
+        if (from < 0 || from == unit)
+            continue; // already in the unit, or a row that names none
+        const auto convert = [&](int c) {
+            const QString v = grid.TextMatrix(r, c);
+            // A ˚F text is the meter's own reading: it takes the new unit exactly as a
+            // recording in that unit takes it. Others are worked out and rounded.
+            grid.setTextMatrix(r, c,
+                               from == ucFahrenheit ? DiffTemp(FormatTemp(v, unit), QString())
+                                                    : ConvertTemp(v, from, unit));
+        };
+        convert(SheetSetCol);
+        for (int i = 0; i < layout.inputs; ++i)
+            convert(SheetFirstChannelCol + i);
+        // A difference is not a temperature: it is taken again from the converted inputs.
+        for (int d = 0; d < layout.inputs / 2; ++d) {
+            const int a = SheetFirstChannelCol + 2 * d;
+            grid.setTextMatrix(
+                r, SheetFirstChannelCol + layout.inputs + d,
+                FormatValue(DiffTemp(grid.TextMatrix(r, a), grid.TextMatrix(r, a + 1))));
         }
-        if (IsMinValue(grid.TextMatrix(SheetMinDataRow, c), v)) {
-            grid.setTextMatrix(SheetMinDataRow, c, v);
-            grid.setTextMatrix(SheetMinIndexRow, c, count);
-        }
-        qint32 k = CountIn(grid.cellView(SheetAvgCountRow, c));
-        if (IsNumericText(v) || v == MarkOfl || v == MarkNegOfl)
-            ++k;
-        grid.setTextMatrix(SheetAvgCountRow, c, QString::number(k));
-        grid.setTextMatrix(SheetAvgDataRow, c,
-                           CalcAverage(grid.TextMatrix(SheetAvgDataRow, c), v, k));
+        grid.setTextMatrix(r, layout.unitCol, symbol);
+        ++converted;
     }
+    grid.setTextMatrix(SheetUnitRow, SheetDateCol, symbol);
+
+    // The statistics are those of the rows as they now stand, folded in their order.
+    for (int row = SheetMaxIndexRow; row <= SheetAvgDataRow; ++row) {
+        for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c)
+            grid.setTextMatrix(row, c, QString());
+    }
+    for (int r = SheetFirstDataRow; r < grid.Rows(); ++r)
+        FoldStatistics(grid, r, r - SheetFirstDataRow + 1);
+    return converted;
 }

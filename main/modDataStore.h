@@ -45,7 +45,25 @@ QStringList SheetChannelNames(qint16 model);
 /// EnumDataMode) and dated now.
 void InitDataGrid(FlexGrid &grid, qint16 dataMode, const QDateTime &now);
 /// Appends the sample ConvData as one row laid out for RawData.Model, then folds it into
-/// the statistics.
+/// the statistics. Its values are in the unit setting gUnit, or in unit (a UnitCode); the
+/// row's unit cell names it.
 void AddDataRow(FlexGrid &grid);
+void AddDataRow(FlexGrid &grid, int unit);
 /// Folds the last row into the sample count and the statistics rows.
 void UpdateStatistics(FlexGrid &grid);
+
+/// The UnitCode the sheet's values are in: its unit cell (5,2) when that is exactly "˚C",
+/// "K" or "˚F", else the unit setting gUnit.
+int SheetUnit(const FlexGrid &grid);
+/// The symbol of SheetUnit, as every view labels the sheet's values.
+QString SheetUnitSymbol(const FlexGrid &grid);
+
+/// Brings the whole sheet into one unit (a UnitCode), as if it had been recorded in it:
+/// every data row whose own unit cell names another unit gets its set and input values
+/// converted, its differences worked out again and its unit cell rewritten; then the
+/// header's unit is rewritten and the statistics rows are folded again from every data row.
+/// Marks stay marks. A ˚F value is the meter's reading itself and is converted as a
+/// recording converts it; a ˚C or K value exactly, rounded half away from zero to a tenth.
+/// Sets the over-range limits for the sheet's thermocouple type in that unit.
+/// Returns the number of rows converted; a unit outside the three changes nothing.
+int ConvertSheetUnit(FlexGrid &grid, int unit);

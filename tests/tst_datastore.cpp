@@ -258,6 +258,85 @@ class TestDataStore : public QObject
         QCOMPARE(grid.TextMatrix(16, 10), QStringLiteral("0.0"));
     }
 
+    // Setup > Unit during a recording, answered Continue Data: the rows taken in the old
+    // unit, and the rows that came in the new one while the question was open, become one
+    // sheet in the new unit, with the statistics a recording in that unit would have.
+    void convertSheetUnit_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("before");  // "Set|T1|..." in the old unit
+        QTest::addColumn<QStringList>("arrived"); // already in the new unit
+        QTest::addColumn<QStringList>("after");   // the rows before, in the new unit
+        const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
+        // From ˚F the text is the reading itself, cut as a recording cuts it (815.55 gives
+        // 815.5); the differences are taken again, not converted (18 ˚F apart is 10 ˚C).
+        QTest::newRow("VK514 ˚F to ˚C, marks, differences, rows already in ˚C")
+            << int(mcVK514) << F << C
+            << QStringList{"72.0|50.0|32.0| -OFL|OPEN", "1500.0|212.0|-40.0|100.0|OFL"}
+            << QStringList{"22.0|10.0|0.0|37.8|-40.0"}
+            << QStringList{"22.2|10.0|0.0| -OFL|OPEN", "815.5|100.0|-40.0|37.7|OFL"};
+        // From ˚C or K the value is worked out and rounded: 0.0 ˚C is 273.15 K.
+        QTest::newRow("VK511 ˚C to K, rounded")
+            << int(mcVK511) << C << K << QStringList{"21.1|0.0", "20.0|1000.0"} << QStringList{}
+            << QStringList{"294.3|273.2", "293.2|1273.2"};
+        QTest::newRow("VK512 K to ˚F")
+            << int(mcVK512) << K << F << QStringList{"294.3|300.0|OPEN"}
+            << QStringList{"70.0|80.0|75.0"} << QStringList{"70.1|80.3|OPEN"};
+        QTest::newRow("every row in the new unit already")
+            << int(mcVK512) << C << F << QStringList{}
+            << QStringList{"70.0|80.0|75.0", "71.0|OFL|75.0"} << QStringList{};
+    }
+    void convertSheetUnit()
+    {
+        QFETCH(int, model);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, arrived);
+        QFETCH(QStringList, after);
+        // Records samples as a recording in the unit does, type J limits in force.
+        const auto record = [](FlexGrid &grid, const QStringList &samples, int unit) {
+            gUnit = qint16(unit);
+            SetTempRange(ttJ);
+            for (const QString &sample : samples) {
+                const QStringList v = sample.split(QLatin1Char('|'));
+                ConvData.DateTime =
+                    QStringLiteral("2026/01/02 03:04:%1")
+                        .arg(grid.Rows() - SheetFirstDataRow, 2, 10, QLatin1Char('0'));
+                ConvData.SetTemp = v.value(0);
+                ConvData.T1 = v.value(1);
+                ConvData.T2 = v.value(2);
+                ConvData.T3 = v.value(3);
+                ConvData.T4 = v.value(4);
+                AddDataRow(grid);
+            }
+        };
+        const auto reset = [this, model](FlexGrid &grid, int unit) {
+            gUnit = qint16(unit);
+            resetSheet(grid, qint16(model));
+            grid.setTextMatrix(SheetThTypeRow, SheetDateCol, QStringLiteral("J"));
+        };
+        FlexGrid sheet;
+        reset(sheet, from);
+        record(sheet, before, from);
+        record(sheet, arrived, to);
+        sRangeHigh.clear();
+        sRangeLow.clear();
+        QCOMPARE(ConvertSheetUnit(sheet, to), before.size());
+        // The limits of the sheet's thermocouple in the new unit.
+        QCOMPARE(sRangeHigh, FormatTemp(QStringLiteral("2192.0"), to));
+        QCOMPARE(sRangeLow, FormatTemp(QStringLiteral("-346.0"), to));
+
+        FlexGrid recorded;
+        reset(recorded, to);
+        record(recorded, after + arrived, to);
+        compareGrids(sheet, recorded);
+        gUnit = ucCelsius;
+        SetTempRange(ttK);
+    }
+
     void rowArithmetic()
     {
         FlexGrid grid;

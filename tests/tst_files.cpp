@@ -8,7 +8,13 @@
 #include "tests/support/GridText.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
+#include "views/FastLineSeries.h"
+#include "views/GraphChart.h"
+#include "views/GraphCursorTool.h"
+#include "views/TableChart.h"
+#include "views/frmDataInfo.h"
 #include "views/frmGraphData.h"
+#include "views/frmTableData.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +23,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+
+#include <qcustomplot.h>
 
 #include <csignal>
 #include <cstdio>
@@ -547,6 +556,138 @@ class TestFiles : public QObject
         QVERIFY(!frmLogProcess::Loaded());
         QVERIFY(!m_w->findChild<QAction *>(QStringLiteral("mnuRunStop"))->isEnabled());
         QVERIFY(m_w->findChild<QAction *>(QStringLiteral("mnuFileSave"))->isEnabled());
+    }
+
+    // Whatever the unit setting, an opened file is shown and judged in the unit it was
+    // written in, and opening it leaves the setting alone.
+    void openedFileShowsItsOwnUnit_data()
+    {
+        QTest::addColumn<int>("fileUnit");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("high");     // a T1 value inside the range, not in the setting's
+        QTest::addColumn<QString>("shown");    // as the table shows it
+        QTest::addColumn<double>("limitHigh"); // where the file's OFL and -OFL are drawn
+        QTest::addColumn<double>("limitLow");
+        const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
+        // Type K reaches 2498.0 ˚F, 1370.0 ˚C and 1643.1 K.
+        QTest::newRow("˚F file, setting ˚C") << F << C << "1500.0"
+                                             << "1,500.0" << 2498.0 << -328.0;
+        QTest::newRow("˚F file, setting K") << F << K << "1500.0"
+                                            << "1,500.0" << 2498.0 << -328.0;
+        QTest::newRow("˚F file, setting ˚F") << F << F << "1500.0"
+                                             << "1,500.0" << 2498.0 << -328.0;
+        QTest::newRow("˚C file, setting ˚F") << C << F << "1000.0"
+                                             << "1,000.0" << 1370.0 << -200.0;
+        QTest::newRow("K file, setting ˚C") << K << C << "1500.0"
+                                            << "1,500.0" << 1643.1 << 73.1;
+    }
+    void openedFileShowsItsOwnUnit()
+    {
+        QFETCH(int, fileUnit);
+        QFETCH(int, setting);
+        QFETCH(QString, high);
+        QFETCH(QString, shown);
+        QFETCH(double, limitHigh);
+        QFETCH(double, limitLow);
+        const QString unit = UnitSymbol(fileUnit);
+
+        // A VK514 recording in the file's unit, saved.
+        gUnit = qint16(fileUnit);
+        SetTempRange(ttK);
+        RawData.Model = mcVK514;
+        FlexGrid sheet;
+        InitDataGrid(sheet, dmRealTime, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
+        const QStringList samples[] = {{"100.0", high, "100.0", "OFL", " -OFL"},
+                                       {"100.0", "200.0", "OPEN", "300.0", "400.0"}};
+        for (int i = 0; i < 2; ++i) {
+            ConvData.DateTime = QStringLiteral("2026/01/02 03:04:0%1").arg(i);
+            ConvData.SetTemp = samples[i][0];
+            ConvData.T1 = samples[i][1];
+            ConvData.T2 = samples[i][2];
+            ConvData.T3 = samples[i][3];
+            ConvData.T4 = samples[i][4];
+            AddDataRow(sheet);
+        }
+        const QString name = path(QStringLiteral("run.csv"));
+        QVERIFY(sheet.SaveGrid(name, FlexGrid::flexFileCommaText));
+
+        // The setting holds another unit; a T1 window is open before the file comes.
+        QVERIFY(m_folder->writeFile(QStringLiteral("Q520.ini"),
+                                    "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=" +
+                                        QByteArray::number(setting) + "\r\nInterval=00:00:01\r\n"));
+        gUnit = qint16(setting);
+        SetTempRange(ttK);
+        RawData.Model = mcVK511;
+        m_w->ShowTableForm(QStringLiteral("T1"));
+        const QByteArray ini = m_folder->readFile(QStringLiteral("Q520.ini"));
+        m_dialogAnswers = {{true, name}};
+        trigger("mnuFileOpen");
+        QVERIFY(m_messages.isEmpty());
+        // A T3 window opened afterwards builds itself from the file.
+        m_w->ShowTableForm(QStringLiteral("T3"));
+
+        QCOMPARE(gUnit, qint16(setting));
+        QCOMPARE(m_folder->readFile(QStringLiteral("Q520.ini")), ini);
+        QCOMPARE(m_w->findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), unit);
+
+        const auto table = [this](const QString &channel) -> frmTableData * {
+            for (frmTableData *t : m_w->findChildren<frmTableData *>()) {
+                if (t->msInput == channel)
+                    return t;
+            }
+            return nullptr;
+        };
+        const auto row = [](const frmTableData *t, int r) {
+            QStringList cells;
+            for (int c = 1; c < 6; ++c)
+                cells << t->Grid().TextMatrix(r, c);
+            return cells.join(QLatin1Char('|'));
+        };
+        const auto points = [](const QCPGraph *series) {
+            QStringList list;
+            for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
+                list << QStringLiteral("%1:%2").arg(it->key).arg(it->value);
+            return list.join(QLatin1Char(' '));
+        };
+        const QString first = QStringLiteral("2026/01/02|03:04:00|100.0|");
+        frmTableData *t1 = table(QStringLiteral("T1"));
+        frmTableData *t3 = table(QStringLiteral("T3"));
+        QVERIFY(t1 && t3);
+        QCOMPARE(row(t1, 4), first + shown + QLatin1Char('|') + unit);
+        QCOMPARE(row(t1, 2), first + shown + QLatin1Char('|') + unit); // the maximum
+        QCOMPARE(row(t1, 5), QStringLiteral("2026/01/02|03:04:01|100.0|200.0|") + unit);
+        QCOMPARE(row(t3, 4), first + QStringLiteral("OFL|") + unit);
+        for (const frmTableData *t : {t1, t3})
+            QCOMPARE(t->Chart().LeftTitle(), QStringLiteral("Temp(") + unit + QLatin1Char(')'));
+        QCOMPARE(points(t1->Chart().widget()->graph(0)),
+                 QStringLiteral("1:%1 2:200").arg(high.toDouble()));
+        QCOMPARE(points(t3->Chart().widget()->graph(0)),
+                 QStringLiteral("1:%1 2:300").arg(limitHigh));
+
+        frmGraphData *graph = frmGraphData::loaded();
+        QVERIFY(graph);
+        auto *chart = graph->findChild<GraphChart *>(QStringLiteral("grpData"));
+        QCOMPARE(chart->yAxis->label(), QStringLiteral("Temp(") + unit + QLatin1Char(')'));
+        QStringList lines;
+        for (int i = 0; i < chart->graphCount(); ++i)
+            lines << chart->graph(i)->name() + QLatin1Char(' ') + points(chart->graph(i));
+        QCOMPARE(lines, (QStringList{QStringLiteral("T1 1:%1 2:200").arg(high.toDouble()),
+                                     QStringLiteral("T2 1:100"),
+                                     QStringLiteral("T3 1:%1 2:300").arg(limitHigh),
+                                     QStringLiteral("T4 1:%1 2:400").arg(limitLow),
+                                     QStringLiteral("T1-T2 1:%1").arg(high.toDouble() - 100),
+                                     QStringLiteral("T3-T4 1:%1 2:-100").arg(limitHigh)}));
+        for (QAction *action : graph->findChild<QToolBar *>(QStringLiteral("tlbMenu"))->actions()) {
+            if (action->toolTip() == QLatin1String("Cursor Free"))
+                action->trigger();
+        }
+        chart->Cursor()->MoveTo(1, high.toDouble());
+        QCOMPARE(graph->findChild<QLabel *>(QStringLiteral("lblValue"))->text(),
+                 shown + QLatin1Char(' ') + unit);
+
+        frmDataInfo info(m_w.get());
+        QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblUnit"))->text(), unit);
+        QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblMax_0"))->text(), high);
     }
 
     void openRefusesOtherFiles_data()

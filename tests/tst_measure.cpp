@@ -20,6 +20,8 @@ class TestMeasure : public QObject
     void setTempRange_data();
     void setTempRange();
     void setTempRangeKeepsUnitUntilNextCall();
+    void convertTemp_data();
+    void convertTemp();
     void diffTemp_data();
     void diffTemp();
     void diffTempWithoutLimits();
@@ -262,6 +264,15 @@ void TestMeasure::setTempRange()
     SetTempRange(static_cast<qint16>(type));
     QCOMPARE(sRangeHigh, high);
     QCOMPARE(sRangeLow, low);
+    // Asked in a unit of its own, whatever the setting holds; the setting stays.
+    const qint16 other = qint16((unit + 1) % 3);
+    gUnit = other;
+    sRangeHigh.clear();
+    sRangeLow.clear();
+    SetTempRange(static_cast<qint16>(type), unit);
+    QCOMPARE(sRangeHigh, high);
+    QCOMPARE(sRangeLow, low);
+    QCOMPARE(gUnit, other);
 }
 
 void TestMeasure::setTempRangeKeepsUnitUntilNextCall()
@@ -486,6 +497,49 @@ void TestMeasure::isMaxMinValue()
     QCOMPARE(IsMinValue(current, value), isMin);
 }
 
+void TestMeasure::convertTemp_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("converted");
+    const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
+    QTest::newRow("F to C") << "72.0" << F << C << "22.2";
+    QTest::newRow("F to C, rounded up") << "1500.0" << F << C << "815.6";
+    QTest::newRow("F to C, below zero") << "0.1" << F << C << "-17.7";
+    QTest::newRow("F to C, zero has no sign") << "32.0" << F << C << "0.0";
+    QTest::newRow("F to C, just below zero") << "31.9" << F << C << "-0.1";
+    // 0.05 exactly: a binary double makes it 0.04999... and rounds it down.
+    QTest::newRow("F to C, half rounds away from zero") << "32.09" << F << C << "0.1";
+    QTest::newRow("F to C, same point") << "-40.0" << F << C << "-40.0";
+    QTest::newRow("C to F") << "22.2" << C << F << "72.0";
+    QTest::newRow("C to F, negative zero") << "-17.8" << C << F << "0.0";
+    QTest::newRow("C to F, half") << "0.25" << C << F << "32.5";
+    QTest::newRow("C to K, half up") << "0.0" << C << K << "273.2";
+    QTest::newRow("C to K, half away below zero") << "-273.2" << C << K << "-0.1";
+    QTest::newRow("K to C, half away below zero") << "273.1" << K << C << "-0.1";
+    QTest::newRow("K to F") << "255.35" << K << F << "0.0";
+    QTest::newRow("F to K") << "1500.0" << F << K << "1088.7";
+    QTest::newRow("thousands of K to F") << "1643.0" << K << F << "2497.7";
+    QTest::newRow("exponent") << "1e2" << C << F << "212.0";
+    QTest::newRow("blanks and sign") << " +10 " << C << F << "50.0";
+    QTest::newRow("OFL stays") << "OFL" << F << C << "OFL";
+    QTest::newRow(" -OFL stays") << " -OFL" << C << F << " -OFL";
+    QTest::newRow("OPEN stays") << "OPEN" << K << C << "OPEN";
+    QTest::newRow("empty stays") << "" << F << C << "";
+    QTest::newRow("same unit untouched") << "72.04" << F << F << "72.04";
+    QTest::newRow("unknown unit untouched") << "72.0" << F << 3 << "72.0";
+}
+
+void TestMeasure::convertTemp()
+{
+    QFETCH(QString, value);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, converted);
+    QCOMPARE(ConvertTemp(value, from, to), converted);
+}
+
 void TestMeasure::unitSymbol_data()
 {
     QTest::addColumn<int>("unit");
@@ -503,6 +557,9 @@ void TestMeasure::unitSymbol()
     QFETCH(QString, symbol);
     gUnit = static_cast<qint16>(unit);
     QCOMPARE(UnitSymbol(), symbol);
+    gUnit = ucFahrenheit;
+    QCOMPARE(UnitSymbol(unit), symbol);
+    QCOMPARE(UnitOfSymbol(symbol), symbol.isEmpty() ? -1 : unit);
     if (!symbol.isEmpty() && symbol != QLatin1String("K"))
         QCOMPARE(UnitSymbol().at(0).unicode(), ushort(0x02DA)); // ring above, not U+00B0
 }

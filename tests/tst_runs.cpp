@@ -4,7 +4,9 @@
 
 #include "link/MeterProtocol.h"
 #include "link/clsComm.h"
+#include "link/modSettings.h"
 #include "link/modZtComm.h"
+#include "main/TimePicker.h"
 #include "main/frmLogProcess.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
@@ -12,15 +14,26 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/SimulatorLog.h"
 #include "tests/support/SwappableMeter.h"
+#include "views/FastLineSeries.h"
+#include "views/GraphChart.h"
+#include "views/TableChart.h"
+#include "views/frmDataInfo.h"
+#include "views/frmGraphData.h"
+#include "views/frmTableData.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QtTest>
+
+#include <qcustomplot.h>
 
 namespace
 {
@@ -85,6 +98,43 @@ int recordRequests(const MeterSimulator &sim)
     return n;
 }
 
+frmTableData *tableWindow(frmMdiMain &w, const QString &channel)
+{
+    for (frmTableData *t : w.findChildren<frmTableData *>()) {
+        if (t->msInput == channel)
+            return t;
+    }
+    return nullptr;
+}
+
+// Start, Stop and interval entry of a table window: "on off on".
+QString buttonState(const frmTableData &t)
+{
+    const auto on = [](bool b) { return b ? QStringLiteral("on") : QStringLiteral("off"); };
+    return QStringList{on(t.tlbMenuButton(1)->isEnabled()), on(t.tlbMenuButton(2)->isEnabled()),
+                       on(t.IntervalEntry()->Enabled())}
+        .join(QLatin1Char(' '));
+}
+
+// "x:y" of every point of a chart line, y to one decimal (a live difference is drawn
+// unrounded: 12.19998 for 295.3 - 283.1).
+QString linePoints(const QCPGraph *line)
+{
+    QStringList points;
+    for (auto it = line->data()->constBegin(); it != line->data()->constEnd(); ++it)
+        points << QStringLiteral("%1:%2").arg(it->key).arg(it->value, 0, 'f', 1);
+    return points.join(QLatin1Char(' '));
+}
+
+// The same value, "#0.0", at x = 1 ... n.
+QString flatLine(int n, const QString &y)
+{
+    QStringList points;
+    for (int x = 1; x <= n; ++x)
+        points << QStringLiteral("%1:%2").arg(x).arg(y);
+    return points.join(QLatin1Char(' '));
+}
+
 bool connected(MainWindowRig &rig)
 {
     return QTest::qWaitFor([&] { return rig.window().Model() != mcUnknown; }, kLinkMs);
@@ -116,9 +166,12 @@ class TestRuns : public QObject
     void meterLostDuringRecording();
     void recordingWhileTheLinkIsHeldUp();
     void stopWithinStartsPause();
+    void unitChangedDuringRecording_data();
+    void unitChangedDuringRecording();
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
+    void unitChangedDuringDownload();
     void downloadStartedAgainMidway();
 };
 
@@ -371,6 +424,155 @@ void TestRuns::stopWithinStartsPause()
     QCOMPARE(events.seen, (QStringList{"TestStart", "TestStop"}));
 }
 
+void TestRuns::unitChangedDuringRecording_data()
+{
+    QTest::addColumn<QByteArray>("unit");    // the setting the recording starts in
+    QTest::addColumn<int>("pick");           // the unit chosen in Setup > Unit
+    QTest::addColumn<bool>("inSample");      // chosen while the views take in a sample
+    QTest::addColumn<QStringList>("values"); // Set, T1 to T4, T1-T2, T3-T4, unit of every row
+
+    // The meter reads 70.0, 72.0, 50.0 and 212.0 ˚F, T4 open.
+    QTest::newRow("˚F to ˚C") << QByteArray("2") << int(ucCelsius) << false
+                              << QStringList{"21.1", "22.2", "10.0", "100.0",
+                                             "OPEN", "12.2", "OPEN", QStringLiteral("\u02DAC")};
+    QTest::newRow("˚F to K") << QByteArray("2") << int(ucKelvin) << false
+                             << QStringList{"294.2", "295.3", "283.1", "373.1",
+                                            "OPEN",  "12.2",  "OPEN",  "K"};
+    QTest::newRow("˚C to ˚F") << QByteArray("0") << int(ucFahrenheit) << false
+                              << QStringList{"70.0", "72.0", "50.0", "212.0",
+                                             "OPEN", "22.0", "OPEN", kDegF};
+    // The command runs inside a sample's event, before the table windows have that sample
+    // (as when it is chosen while the graph window lets the message loop run).
+    QTest::newRow("˚F to ˚C, chosen inside a sample")
+        << QByteArray("2") << int(ucCelsius) << true
+        << QStringList{"21.1", "22.2", "10.0", "100.0",
+                       "OPEN", "12.2", "OPEN", QStringLiteral("\u02DAC")};
+}
+
+// Setup > Unit during a recording, answered Continue Data: every row, those taken before,
+// the one that came while the question was open and those after, stands in the new unit,
+// as do the header, the statistics, the table windows (each keeping its rows and its
+// buttons) and the graph, which goes on drawing the recording.
+void TestRuns::unitChangedDuringRecording()
+{
+    QFETCH(QByteArray, unit);
+    QFETCH(int, pick);
+    QFETCH(bool, inSample);
+    QFETCH(QStringList, values);
+    const QString symbol = values.last();
+    SwappableMeter device(kPort);
+    MainWindowRig rig(kPort, settings(unit, "00:00:01"));
+    QVERIFY(plugInAndConnect(device,
+                             {"--model", "3", "--t1", "720", "--t2", "500", "--t3", "2120", "--t4",
+                              "open", "--room", "700"},
+                             rig));
+    frmMdiMain &w = rig.window();
+    bool armed = false;
+    connect(&w, &frmMdiMain::DataArrive, this, [&] {
+        if (armed) {
+            armed = false;
+            QVERIFY(rig.run("mnuSetupUnit"));
+        }
+    });
+    w.ShowTableForm(QStringLiteral("T1"));
+    w.ShowTableForm(QStringLiteral("T2"));
+    frmTableData *t1 = tableWindow(w, QStringLiteral("T1"));
+    frmTableData *t2 = tableWindow(w, QStringLiteral("T2"));
+    QVERIFY(t1 && t2);
+
+    QVERIFY(rig.run("mnuRunStart"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.grdFile.Rows(), SheetFirstDataRow + 2, kLinkMs);
+    // The T2 window stops after two rows; the next sample offers it Start again.
+    t2->tlbMenuButton(2)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(buttonState(*t2), QStringLiteral("on off on"), kLinkMs);
+
+    QStringList prompts;
+    int rowsAsked = 0;
+    SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        prompts << prompt;
+        if (prompt == QLatin1String("Unit Change?"))
+            return vbYes;
+        // The recording goes on while the question is open, in the new unit already (not
+        // inside a sample: the recording timer waits for its own tick to end).
+        rowsAsked = w.grdFile.Rows();
+        if (!inSample && !QTest::qWaitFor([&] { return w.grdFile.Rows() > rowsAsked; }, kLinkMs))
+            rowsAsked = -1; // no row came
+        return vbNo;
+    });
+    ModalDialog dialog([pick](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(pick);
+        d.findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    if (inSample) {
+        armed = true;
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.size(), 2, kLinkMs);
+    } else {
+        QVERIFY(rig.run("mnuSetupUnit"));
+    }
+    QCOMPARE(prompts, (QStringList{"Unit Change?", "Clear Data [YES], Continue Data[NO]"}));
+    QVERIFY(rowsAsked > 0 && (inSample || w.grdFile.Rows() > rowsAsked));
+    QCOMPARE(gUnit, qint16(pick));
+    QCOMPARE(buttonState(*t1), QStringLiteral("off on off")); // still appending
+    QCOMPARE(buttonState(*t2), QStringLiteral("on off on"));  // still offering Start
+    const int converted = w.grdFile.Rows();
+    QTRY_VERIFY_WITH_TIMEOUT(w.grdFile.Rows() > converted, kLinkMs);
+    QVERIFY(rig.run("mnuRunStop"));
+
+    // The store: header, rows and statistics, all in the new unit.
+    const int n = w.grdFile.Rows() - SheetFirstDataRow;
+    QCOMPARE(w.grdFile.TextMatrix(SheetUnitRow, 2), symbol);
+    for (int r = 0; r < n; ++r)
+        QCOMPARE(rowCells(w, SheetFirstDataRow + r).mid(3), values);
+    for (int c = SheetFirstChannelCol; c < w.grdFile.Cols() - 1; ++c) {
+        const QString v = values[c - SheetSetCol];
+        QStringList statistics;
+        for (int row = SheetMaxIndexRow; row <= SheetAvgDataRow; ++row)
+            statistics << w.grdFile.TextMatrix(row, c);
+        const QStringList expected = v == QLatin1String("OPEN")
+                                         ? QStringList{"", "", "", "", "0", "0.0"}
+                                         : QStringList{"1", v, "1", v, QString::number(n), v};
+        QCOMPARE(statistics, expected);
+    }
+    frmDataInfo info(&w);
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblUnit"))->text(), symbol);
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblMax_0"))->text(), values[1]);
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblAvg_0"))->text(), values[1]);
+
+    // The T1 window: every row, numbered from 1, and its chart, all in the new unit.
+    const auto tableRow = [](const frmTableData &t, int r) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << t.Grid().TextMatrix(r, c);
+        return cells;
+    };
+    QCOMPARE(t1->Grid().Rows(), 4 + n);
+    for (int r = 0; r < n; ++r) {
+        const QStringList cells = tableRow(*t1, 4 + r);
+        QCOMPARE(cells[0], QString::number(r + 1));
+        QCOMPARE(cells.mid(3), (QStringList{values[0], values[1], symbol}));
+    }
+    QCOMPARE(tableRow(*t1, 1).mid(3), (QStringList{values[0], values[1], symbol})); // Avg
+    QCOMPARE(t1->Chart().LeftTitle(), QStringLiteral("Temp(") + symbol + QLatin1Char(')'));
+    QCOMPARE(linePoints(t1->Chart().widget()->graph(0)), flatLine(n, values[1]));
+    // The T2 window: the two rows it had, no more.
+    QCOMPARE(t2->Grid().Rows(), 4 + 2);
+    for (int r = 4; r < 6; ++r)
+        QCOMPARE(tableRow(*t2, r).mid(3), (QStringList{values[0], values[2], symbol}));
+    QCOMPARE(linePoints(t2->Chart().widget()->graph(0)), flatLine(2, values[2]));
+
+    // The graph: every sample in the new unit, at x 1 ... n with no gap or overlap.
+    frmGraphData *graph = frmGraphData::loaded();
+    QVERIFY(graph);
+    auto *chart = graph->findChild<GraphChart *>(QStringLiteral("grpData"));
+    QCOMPARE(chart->yAxis->label(), QStringLiteral("Temp(") + symbol + QLatin1Char(')'));
+    QStringList lines;
+    for (int i = 0; i < chart->graphCount(); ++i)
+        lines << chart->graph(i)->name() + QLatin1Char(' ') + linePoints(chart->graph(i));
+    QCOMPARE(lines, (QStringList{"T1 " + flatLine(n, values[1]), "T2 " + flatLine(n, values[2]),
+                                 "T3 " + flatLine(n, values[3]), "T4 ",
+                                 "T1-T2 " + flatLine(n, values[5]), "T3-T4 "}));
+}
+
 void TestRuns::downloads_data()
 {
     QTest::addColumn<QStringList>("meter");
@@ -479,6 +681,43 @@ void TestRuns::stopDownloadMidway()
     QVERIFY(enabled(w, "mnuRunLogStart") && !enabled(w, "mnuRunLogStop"));
     QVERIFY(!frmLogProcess::Loaded());
     QCOMPARE(rig.link()->AppMode, int(lmConnected));
+}
+
+// Setup > Unit during a download, answered No to "Clear Data!": the log is kept and read to
+// its end wholly in the unit it was started in, and the views label it so.
+void TestRuns::unitChangedDuringDownload()
+{
+    SwappableMeter device(kPort);
+    MainWindowRig rig(kPort); // ˚F
+    QVERIFY(plugInAndConnect(device, {"--log-count", "40", "--pace"}, rig));
+    frmMdiMain &w = rig.window();
+    QStringList prompts;
+    SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        prompts << prompt;
+        return prompt == QLatin1String("Unit Change?") ? vbYes : vbNo;
+    });
+    ModalDialog dialog([](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(ucCelsius);
+        d.findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    connect(rig.link(), &clsComm::LogInfoUpdated, this, [&](int idx, const QByteArray &, bool end) {
+        // The user's command comes in while the link waits for the next record.
+        if (idx == 10 && !end)
+            QTimer::singleShot(0, this, [&] { QVERIFY(rig.run("mnuSetupUnit")); });
+    });
+
+    QVERIFY(rig.run("mnuRunLogStart"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.mbRun, 20000);
+    QCOMPARE(prompts, (QStringList{"Unit Change?", "Clear Data!"}));
+    QCOMPARE(gUnit, qint16(ucCelsius));
+    QCOMPARE(w.grdFile.TextMatrix(SheetUnitRow, 2), kDegF);
+    QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
+    frmGraphData *graph = frmGraphData::loaded();
+    QVERIFY(graph);
+    QCOMPARE(graph->findChild<GraphChart *>(QStringLiteral("grpData"))->yAxis->label(),
+             QStringLiteral("Temp(") + kDegF + QLatin1Char(')'));
 }
 
 // Stop Download and at once Start Download, both while the link still reads a record of the

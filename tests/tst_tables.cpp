@@ -1160,7 +1160,9 @@ void TestTables::chartLabelsFitAfterAResize()
 
 void TestTables::chartTitlesAndColour()
 {
+    // The titles name the unit of the data held: a store laid out under each setting.
     gUnit = ucKelvin;
+    InitDataGrid(m_main->grdFile, dmNone, QDateTime::currentDateTime());
     frmTableData *t = OpenTable("T2");
     QCOMPARE(t->Chart().BottomTitle(), QStringLiteral("\nDate/Time"));
     QCOMPARE(t->Chart().LeftTitle(), QStringLiteral("Temp(K)"));
@@ -1170,6 +1172,7 @@ void TestTables::chartTitlesAndColour()
     QCOMPARE(t->Chart().SeriesColor(), frmGraphData::loaded()->SeriesColor("T2"));
 
     gUnit = ucFahrenheit;
+    InitDataGrid(m_main->grdFile, dmNone, QDateTime::currentDateTime());
     Q_EMIT m_main->ModelChange(mcVK514);
     QCOMPARE(t->Chart().LeftTitle(), QStringLiteral("Temp(˚F)"));
     QCOMPARE(t->Chart().SeriesColor(), frmGraphData::loaded()->SeriesColor("T2"));

@@ -1,8 +1,8 @@
 #pragma once
-// The main window's six data events, connected to a data window's handlers of the same
-// names. Direct connections, so each handler runs inside the routine that raises the
-// event. The window lets go by the connections alone, since it may be going with a main
-// window that is half destroyed already.
+// The main window's six data events and its notice of converted data, connected to a data
+// window's handlers of the same names. Direct connections, so each handler runs inside the
+// routine that raises the event. The window lets go by the connections alone, since it may be
+// going with a main window that is half destroyed already.
 
 #include <QMetaObject>
 #include <QObject>
@@ -27,6 +27,7 @@ class DeskLinks
         Add(desk, &Desk::LogDataArrive, form, &Form::RecordDesk_LogDataArrive);
         Add(desk, &Desk::TestStart, form, &Form::RecordDesk_TestStart);
         Add(desk, &Desk::TestStop, form, &Form::RecordDesk_TestStop);
+        Add(desk, &Desk::DataConverted, form, &Form::RecordDesk_DataConverted);
     }
 
     /// Disconnects every event linked; the desk itself is not touched.

@@ -554,11 +554,11 @@ void TableRows::WriteRow(Row &row, const Stamp *stamp, const Value &value, const
         row.set = CellOf(setValue);
     if (!value.IsEmpty())
         row.value = CellOf(value);
-    if (!unit.isEmpty()) {
+    if (!msUnit.isEmpty()) {
         // Mostly the very same string: its data pointer tells without a comparison.
-        if (unit.constData() != m_unitText.constData() || unit.size() != m_unitText.size()) {
-            m_unitText = unit;
-            m_unitIndex = TextIndex(unit);
+        if (msUnit.constData() != m_unitText.constData() || msUnit.size() != m_unitText.size()) {
+            m_unitText = msUnit;
+            m_unitIndex = TextIndex(msUnit);
         }
         row.unit = m_unitIndex;
     }

@@ -59,8 +59,9 @@ class TableRows
 
     /// The channel shown: "T1" ... "T4", "T1-T2", "T3-T4"; empty for a window of File > New.
     QString msInput;
-    /// The unit symbol written into the unit column; empty leaves the column as it was.
-    QString unit;
+    /// The unit symbol written beside each value: the unit of the data shown. Empty leaves
+    /// the unit cells as they are.
+    QString msUnit;
 
     /// Empties the table down to the title row and the three labelled summary rows.
     void InitGrid();

@@ -339,6 +339,12 @@ qint16 frmGraphData::CurrentModel() const
     return RecordDesk ? RecordDesk->Model() : RawData.Model;
 }
 
+QString frmGraphData::DataUnitSymbol() const
+{
+    const frmMdiMain *desk = RecordDesk ? RecordDesk.data() : frmMdiMain::instance();
+    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
+}
+
 // ---------------------------------------------------------------- events of the main window
 
 void frmGraphData::RecordDesk_ModelChange(qint16)
@@ -378,4 +384,15 @@ void frmGraphData::RecordDesk_TestStart()
 void frmGraphData::RecordDesk_TestStop()
 {
     SetCopyEnabled(0);
+}
+
+void frmGraphData::RecordDesk_DataConverted()
+{
+    // The store rows drawn since the chart was emptied, again, as they now stand; the live
+    // path goes on after them.
+    const int first = m_firstStoreRow;
+    ResetGraph();
+    LoadGraphFromGrid(first);
+    msPointTimes.Append(QString()); // where the next live sample goes
+    AutoScaleGraph();
 }

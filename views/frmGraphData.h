@@ -7,6 +7,7 @@
 // data (frmGraphData_Series.cpp), toolbar, cursor, copy and print (frmGraphData_Tools.cpp).
 
 #include <QColor>
+#include "main/modDataStore.h"
 #include "views/DeskLinks.h"
 #include "views/PointTimes.h"
 
@@ -86,6 +87,7 @@ class frmGraphData : public QWidget
     void RecordDesk_LogDataArrive(qint32 nIndex);
     void RecordDesk_TestStart();
     void RecordDesk_TestStop();
+    void RecordDesk_DataConverted();
 
     // ---------------------------------------------------- series and data
     void AddDesignSeries();
@@ -99,7 +101,10 @@ class frmGraphData : public QWidget
     void SetCopyEnabled(qint16 n);
     /// False when the window was unloaded while the routine yielded.
     bool AddRealTimePoint(qint32 nIndex);
-    void LoadGraphFromGrid();
+    /// Plots the data store's sample rows from row first (all by default) at x = 1, 2, ...
+    void LoadGraphFromGrid(int first = -1);
+    /// The unit symbol of the data the main window holds.
+    QString DataUnitSymbol() const;
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
     /// The over-range limits read once for a run of points.
@@ -132,10 +137,12 @@ class frmGraphData : public QWidget
 
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
-    DeskLinks m_deskLinks; // the six data events
+    DeskLinks m_deskLinks;   // the six data events and DataConverted
     PointTimes msPointTimes; // entry k: date and time of the points at x = k + 1
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run
+    // The store row drawn at x = 1.
+    int m_firstStoreRow = SheetFirstDataRow;
 
     // ---------------------------------------------------- controls
     QToolBar *tlbMenu = nullptr;

@@ -147,6 +147,8 @@ int frmGraphData::SeriesIndexOf(const QString &title) const
 
 void frmGraphData::ResetGraph()
 {
+    // Live samples from now on are the store's next rows.
+    m_firstStoreRow = RecordDesk ? RecordDesk->grdFile.Rows() : SheetFirstDataRow;
     // Every reset starts from the seven design lines, so a model with more channels than
     // the one before gets all its lines back.
     grpData->clearGraphs();
@@ -158,7 +160,7 @@ void frmGraphData::ResetGraph()
 
     // The empty first line puts the title below the two-line point labels.
     grpData->xAxis->setLabel(QStringLiteral("\nDate/Time"));
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + UnitSymbol() + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + DataUnitSymbol() + QLatin1Char(')'));
     grpData->SetAxisRange(GraphChart::AxisBottom, 0, 50);
     grpData->SetAxisRange(GraphChart::AxisLeft, 0, 20);
     ShowIntervalReadout();
@@ -215,7 +217,7 @@ bool frmGraphData::AddRealTimePoint(qint32)
                                 sample.DateTime))
             return false;
     }
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + UnitSymbol() + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + DataUnitSymbol() + QLatin1Char(')'));
     return true;
 }
 
@@ -267,12 +269,15 @@ bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const
     return false;
 }
 
-void frmGraphData::LoadGraphFromGrid()
+void frmGraphData::LoadGraphFromGrid(int first)
 {
     if (!RecordDesk)
         return;
     const FlexGrid &grid = RecordDesk->grdFile;
-    const int n = std::max(0, grid.Rows() - SheetFirstDataRow);
+    if (first < SheetFirstDataRow)
+        first = SheetFirstDataRow;
+    m_firstStoreRow = first;
+    const int n = std::max(0, grid.Rows() - first);
     msPointTimes.Clear();
     msPointTimes.Reserve(n);
     setCursor(Qt::WaitCursor);
@@ -299,7 +304,7 @@ void frmGraphData::LoadGraphFromGrid()
         if (k % step == 0 || k == n - 1)
             progress.StartProgress(k, n, kRebuildStatus);
         // Cells are read in place, as UTF-8; the time is kept packed.
-        grid.rowUtf8(SheetFirstDataRow + k, row.data(), cells);
+        grid.rowUtf8(first + k, row.data(), cells);
         msPointTimes.Append(row[SheetDateCol], row[SheetTimeCol]);
         for (const Column &c : columns)
             PlotPoint(c.series, k + 1, row[c.column], limits);

@@ -69,6 +69,7 @@ class frmTableData : public QWidget
     void RecordDesk_LogDataArrive(qint32 nIndex);
     void RecordDesk_TestStart();
     void RecordDesk_TestStop();
+    void RecordDesk_DataConverted();
 
     void tlbMenu_ButtonClick(const QAction *button);
     void ToggleGraph(bool pressed);
@@ -86,14 +87,18 @@ class frmTableData : public QWidget
     // The table's rows (frmTableData_Rows.cpp).
     void InitGrid();
     void AddRealData();
-    void LoadFileData();
+    /// Rebuilds table and chart from the data store: count rows from store row first (all
+    /// from the first sample row by default), numbered from 1.
+    void LoadFileData(int first = -1, int count = -1);
+    /// The unit symbol of the data the main window holds.
+    QString DataUnitSymbol() const;
     void SetPointLabel(qint64 x, int row);
     QString PointLabel(qint64 x) const;
     void ShowLastRow();
 
     TableRows m_rows;
     QPointer<frmMdiMain> RecordDesk;
-    DeskLinks m_deskLinks; // the six data events
+    DeskLinks m_deskLinks; // the six data events and DataConverted
     bool m_loaded = false;
     QPointer<QMdiSubWindow> m_subWindow;
 
@@ -113,4 +118,6 @@ class frmTableData : public QWidget
     QTimer *m_showCell = nullptr;
     // Table row whose date and time label the chart point at each x; -1 where none.
     std::vector<qint32> m_pointRow;
+    // Data-store row of the table's first sample; -1 while the table holds none.
+    int m_firstStoreRow = -1;
 };

@@ -63,6 +63,19 @@ void frmTableData::RecordDesk_TestStop()
     m_copy->setEnabled(m_graph->isChecked());
 }
 
+void frmTableData::RecordDesk_DataConverted()
+{
+    // The same store rows again, as they now stand: a window still appending has every row
+    // since its first, one that stopped the rows it had. The buttons keep their state.
+    const bool appending = !m_start->isEnabled() && m_stop->isEnabled();
+    const int first = m_firstStoreRow;
+    const int shown = m_rows.Rows() - TableRows::FirstSampleRow;
+    InitGrid();
+    InitGraph();
+    if (first >= 0 && shown > 0)
+        LoadFileData(first, appending ? -1 : shown);
+}
+
 // ---------------------------------------------------------------- toolbar and buttons
 
 void frmTableData::tlbMenu_ButtonClick(const QAction *button)
@@ -153,7 +166,7 @@ void frmTableData::InitGraph()
 {
     m_pointRow.clear();
     // Asking the graph window loads it, hidden, when it is not loaded yet.
-    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput), UnitSymbol());
+    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput), DataUnitSymbol());
 }
 
 void frmTableData::ScaleAxis()

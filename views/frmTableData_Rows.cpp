@@ -36,12 +36,20 @@ class WaitPointer
 
 } // namespace
 
+QString frmTableData::DataUnitSymbol() const
+{
+    const frmMdiMain *desk = RecordDesk ? RecordDesk.data() : frmMdiMain::instance();
+    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
+}
+
 void frmTableData::InitGrid()
 {
     m_rows.msInput = msInput;
+    m_rows.msUnit = DataUnitSymbol();
     m_rows.InitGrid();
     m_pointRow.clear();
     m_pointRow.shrink_to_fit();
+    m_firstStoreRow = -1;
     m_model->Reload();
     for (int c = 0; c < int(std::size(DesignWidths)); ++c)
         grdData->setColumnWidth(c, Twips::Px(DesignWidths[c]));
@@ -76,7 +84,6 @@ void frmTableData::ShowLastRow()
 void frmTableData::AddRealData()
 {
     m_rows.msInput = msInput;
-    m_rows.unit = UnitSymbol();
     QString date;
     QString time;
     const QString dateTime = TableRows::SplitStamp(ConvData.DateTime, date, time)
@@ -85,6 +92,10 @@ void frmTableData::AddRealData()
     const QString value = TableRows::GetRealValue(msInput);
     const QString setValue = TableRows::GetRealValue(QStringLiteral("Set"));
 
+    // The sample is the store's newest row.
+    if (m_rows.Rows() == TableRows::FirstSampleRow && RecordDesk)
+        m_firstStoreRow = RecordDesk->grdFile.Rows() - 1;
+    m_rows.msUnit = DataUnitSymbol();
     m_rows.UpdateSummaryRows(dateTime, value, setValue, m_rows.Rows() - 3);
     m_rows.AppendSample(dateTime, value, setValue);
     const int row = m_rows.Rows() - 1;
@@ -100,18 +111,22 @@ void frmTableData::AddRealData()
         m_chart->AddPoint(x, y);
         SetPointLabel(qint64(x), row);
     }
-    m_chart->SetLeftTitle(UnitSymbol());
+    m_chart->SetLeftTitle(m_rows.msUnit);
     ScaleAxis();
 }
 
-void frmTableData::LoadFileData()
+void frmTableData::LoadFileData(int first, int count)
 {
     if (!RecordDesk)
         return;
     m_rows.msInput = msInput;
-    m_rows.unit = UnitSymbol();
+    m_rows.msUnit = DataUnitSymbol();
     const FlexGrid &store = RecordDesk->grdFile;
-    const int n = std::max(0, store.Rows() - SheetFirstDataRow);
+    if (first < SheetFirstDataRow)
+        first = SheetFirstDataRow;
+    const int stored = std::max(0, store.Rows() - first);
+    const int n = count < 0 ? stored : std::min(count, stored);
+    m_firstStoreRow = n > 0 ? first : -1;
     // Sized once, then filled.
     m_rows.ReserveSamples(n);
 
@@ -132,7 +147,7 @@ void frmTableData::LoadFileData()
         if (i % step == 0 || i == n - 1)
             progress->StartProgress(i, n, status);
         // The row's cells are read in place; only unusual ones are made into text.
-        store.rowUtf8(SheetFirstDataRow + i, cells.data(), cols);
+        store.rowUtf8(first + i, cells.data(), cols);
         const TableRows::Value value = m_rows.FileValue(msInput, cells.data(), store.Cols());
         const TableRows::Value setValue = m_rows.FileValue(set, cells.data(), store.Cols());
         const QByteArrayView date = cols > SheetDateCol ? cells[SheetDateCol] : QByteArrayView();
