@@ -211,7 +211,7 @@ void UpdateStatistics(FlexGrid &grid)
             grid.setTextMatrix(SheetMinDataRow, c, v);
             grid.setTextMatrix(SheetMinIndexRow, c, count);
         }
-        qint32 k = CountIn(grid.cellView(SheetAvgCountRow, c));
+        qint32 k = CountIn(grid.TextMatrix(SheetAvgCountRow, c));
         if (IsNumericText(v) || v == MarkOfl || v == MarkNegOfl)
             ++k;
         grid.setTextMatrix(SheetAvgCountRow, c, QString::number(k));
