@@ -1,7 +1,5 @@
 #include "platform/FlexGrid.h"
 
-#include "platform/registry/SafeSave.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -90,15 +88,4 @@ bool FlexGrid::separatorOf(int format, char &sep)
         m_error = QStringLiteral("Unknown file format %1.").arg(format);
         return false;
     }
-}
-
-bool FlexGrid::SaveGrid(const QString &fileName, int format)
-{
-    char sep;
-    if (!separatorOf(format, sep))
-        return false;
-    if (SafeSave::replaceFile(fileName, toText(QLatin1Char(sep)), &m_error) != SafeSave::Saved)
-        return false;
-    m_error.clear();
-    return true;
 }

@@ -92,6 +92,7 @@ class FlexGrid
 
   private:
     class TextReader;
+    class TextWriter;
 
     /// The field separator of a file format; false (and why) for an unknown one.
     bool separatorOf(int format, char &sep);

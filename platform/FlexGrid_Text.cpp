@@ -1,6 +1,8 @@
 // FlexGrid: the grid as delimited text, written and read back cell for cell.
 #include "platform/FlexGrid.h"
 
+#include "platform/registry/SafeSave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -9,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -112,33 +114,35 @@ bool Utf8Check::feed(QByteArrayView bytes)
     return true;
 }
 
-// A field is quoted when a plain write would not read back the same: it holds the
-// separator, a quote or a line break, begins or ends with a blank, or begins with the
-// character that a reader takes for a byte order mark at the start of a file.
-bool needsQuotes(QByteArrayView cell, const ByteSet &special)
+bool isBlank(char ch)
 {
-    if (cell.isEmpty())
-        return false;
-    const auto blank = [](char ch) { return ch == ' ' || ch == '\t'; };
-    if (blank(cell.front()) || blank(cell.back()) || cell.startsWith("\xEF\xBB\xBF"))
-        return true;
-    return std::any_of(cell.begin(), cell.end(),
-                       [&special](char ch) { return special[uchar(ch)]; });
+    return ch == ' ' || ch == '\t';
 }
 
+// A field is quoted when a plain write would not read back the same: it holds the
+// separator, a quote or a line break, begins or ends with a blank, or begins with the
+// character that a reader takes for a byte order mark at the start of a file. Fields are
+// short and rarely quoted: each is copied as it is scanned, and written again quoted when
+// it must be.
 char *writeField(char *out, QByteArrayView cell, const ByteSet &special)
 {
-    if (cell.isEmpty())
+    const char *const text = cell.data();
+    const qsizetype n = cell.size();
+    if (n == 0)
         return out;
-    if (!needsQuotes(cell, special)) {
-        std::memcpy(out, cell.data(), std::size_t(cell.size()));
-        return out + cell.size();
+    bool quote = isBlank(text[0]) || isBlank(text[n - 1]) ||
+                 (n >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF');
+    for (qsizetype i = 0; i < n; ++i) {
+        quote |= special[uchar(text[i])];
+        out[i] = text[i];
     }
+    if (!quote)
+        return out + n;
     *out++ = '"';
-    for (const char ch : cell) {
-        if (ch == '"')
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == '"')
             *out++ = '"';
-        *out++ = ch;
+        *out++ = text[i];
     }
     *out++ = '"';
     return out;
@@ -175,9 +179,12 @@ class FlexGrid::TextReader
     bool endsInsideCharacter() const;
     bool pairedSurrogates(QStringView text);
     bool parse(const char *p, const char *end);
+    char *lineRoom(qsizetype bytes);
     bool append(const char *from, const char *to);
+    bool checkLineLength();
     qint64 lineUnits();
     bool endField();
+    bool tooManyFields();
     bool endLine();
     qint64 lineNumber() const { return qint64(rows.rows()) + 1; }
     bool fail(LoadResult why, const QString &text);
@@ -187,10 +194,11 @@ class FlexGrid::TextReader
     State m_state = FieldStart;
     bool m_lineOpen = false;     // a line has begun and not yet ended
     qint64 m_quoteLine = 0;      // where the quoted field being read began
-    std::string m_line;          // the cells of the line being read, one after the other
+    QByteArray m_line;           // the line's cells one after the other, then room for more
+    qsizetype m_lineBytes = 0;   // how much of m_line the cells fill
     std::vector<quint32> m_ends; // end offset of each of its cells
-    qint64 m_lineUnits = 0;      // UTF-16 units of m_line up to m_unitsCounted
-    std::size_t m_unitsCounted = 0;
+    qint64 m_lineUnits = 0;      // UTF-16 units of the line up to m_unitsCounted
+    qsizetype m_unitsCounted = 0;
 
     enum Encoding { Undecided, Utf8, Utf16 };
     Encoding m_encoding = Undecided;
@@ -336,23 +344,38 @@ bool FlexGrid::TextReader::endsInsideCharacter() const
 // pass the limit (there are never fewer bytes than units), and then only what is new.
 qint64 FlexGrid::TextReader::lineUnits()
 {
-    for (; m_unitsCounted < m_line.size(); ++m_unitsCounted) {
-        const auto b = uchar(m_line[m_unitsCounted]);
+    const char *const line = m_line.constData();
+    for (; m_unitsCounted < m_lineBytes; ++m_unitsCounted) {
+        const auto b = uchar(line[m_unitsCounted]);
         m_lineUnits += ((b & 0xC0) != 0x80) + (b >= 0xF0);
     }
     return m_lineUnits;
 }
 
-bool FlexGrid::TextReader::append(const char *from, const char *to)
+bool FlexGrid::TextReader::checkLineLength()
 {
-    m_line.append(from, std::size_t(to - from));
-    if (qsizetype(m_line.size()) > kMaxLineChars && lineUnits() > kMaxLineChars) {
+    if (m_lineBytes > kMaxLineChars && lineUnits() > kMaxLineChars) {
         return fail(loadTooLarge,
                     QStringLiteral("The file is too wide for this program: line %1 is longer "
                                    "than %2 characters.")
                         .arg(number(lineNumber()), number(kMaxLineChars)));
     }
     return true;
+}
+
+/// Room for bytes more at the end of the line.
+char *FlexGrid::TextReader::lineRoom(qsizetype bytes)
+{
+    if (m_lineBytes + bytes > m_line.size())
+        m_line.resize(std::max(m_lineBytes + bytes, 2 * m_line.size()));
+    return m_line.data() + m_lineBytes;
+}
+
+bool FlexGrid::TextReader::append(const char *from, const char *to)
+{
+    std::memcpy(lineRoom(to - from), from, std::size_t(to - from));
+    m_lineBytes += to - from;
+    return checkLineLength();
 }
 
 bool FlexGrid::TextReader::parse(const char *p, const char *const end)
@@ -378,11 +401,14 @@ bool FlexGrid::TextReader::parse(const char *p, const char *const end)
             m_state = Plain;
             [[fallthrough]];
         case Plain: {
-            // Plain text up to the next separator or line end, taken in one piece.
-            const char *const start = p;
+            // Plain text up to the next separator or line end, copied as it is scanned:
+            // most fields are a few bytes long.
+            char *const line = lineRoom(end - p);
+            char *to = line;
             while (p < end && !stops[uchar(*p)])
-                ++p;
-            if (!append(start, p))
+                *to++ = *p++;
+            m_lineBytes += to - line;
+            if (!checkLineLength())
                 return false;
             if (p == end)
                 return true;
@@ -437,31 +463,28 @@ bool FlexGrid::TextReader::parse(const char *p, const char *const end)
     return true;
 }
 
-bool FlexGrid::TextReader::endField()
+bool FlexGrid::TextReader::tooManyFields()
 {
-    m_ends.push_back(quint32(m_line.size()));
+    return fail(loadTooLarge, QStringLiteral("The file is too wide for this program: line %1 has "
+                                             "more than %2 fields.")
+                                  .arg(number(lineNumber()), number(kMaxCols)));
+}
+
+inline bool FlexGrid::TextReader::endField()
+{
+    m_ends.push_back(quint32(m_lineBytes));
     // A separator follows, so the line has one field more than this.
-    if (m_ends.size() >= std::size_t(kMaxCols)) {
-        return fail(loadTooLarge,
-                    QStringLiteral("The file is too wide for this program: line %1 has more "
-                                   "than %2 fields.")
-                        .arg(number(lineNumber()), number(kMaxCols)));
-    }
-    return true;
+    return m_ends.size() < std::size_t(kMaxCols) || tooManyFields();
 }
 
 bool FlexGrid::TextReader::endLine()
 {
-    m_ends.push_back(quint32(m_line.size()));
-    if (m_ends.size() > std::size_t(kMaxCols)) {
-        return fail(loadTooLarge,
-                    QStringLiteral("The file is too wide for this program: line %1 has more "
-                                   "than %2 fields.")
-                        .arg(number(lineNumber()), number(kMaxCols)));
-    }
+    m_ends.push_back(quint32(m_lineBytes));
+    if (m_ends.size() > std::size_t(kMaxCols))
+        return tooManyFields();
     cols = std::max(cols, int(m_ends.size()));
-    rows.appendRow(m_line.data(), m_ends.data(), int(m_ends.size()));
-    m_line.clear();
+    rows.appendRow(m_line.constData(), m_ends.data(), int(m_ends.size()));
+    m_lineBytes = 0;
     m_ends.clear();
     m_lineUnits = 0;
     m_unitsCounted = 0;
@@ -553,6 +576,9 @@ bool FlexGrid::load(QIODevice &device, char sep, const QString &name)
     if (!device.isSequential() && device.size() > kMaxFileBytes)
         return failLoad(loadTooLarge, tooLargeText(device.size()));
     TextReader reader(sep);
+    // Sample lines are some 60 bytes long; only the part of the room filled takes memory.
+    if (!device.isSequential())
+        reader.rows.reserve(int(std::min<qint64>(device.size() / 32 + 64, kMaxRows + 1)));
     QByteArray piece(kReadPieceBytes, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -599,35 +625,83 @@ void FlexGrid::adopt(TextReader &reader)
 
 // ---------------------------------------------------------------- writing
 
-QByteArray FlexGrid::toText(QChar separator) const
+/// Writes the lines of the grid, straight from the cells' bytes, a piece at a time.
+class FlexGrid::TextWriter
 {
-    Q_ASSERT(isSeparator(separator));
-    const char sep = char(separator.unicode());
-    const ByteSet special = byteSet({sep, '"', '\r', '\n'});
-    const int cols = m_cols;
-    std::vector<QByteArrayView> cells(std::size_t(std::max(cols, 1)));
-    // Written straight from the cells' bytes; sized once for the usual case of few quotes.
-    QByteArray out;
-    out.resize(qsizetype(m_cells.textBytes() + qint64(Rows()) * (cols + 2)));
-    qsizetype used = 0;
-    for (int r = 0; r < Rows(); ++r) {
-        m_cells.rowCells(r, cells.data(), cols);
-        qsizetype most = cols + 2;
+  public:
+    TextWriter(const FlexGrid &grid, char sep)
+        : m_grid(grid), m_sep(sep), m_special(byteSet({sep, '"', '\r', '\n'})),
+          m_cells(std::size_t(std::max(grid.m_cols, 1)))
+    {
+    }
+
+    /// The next lines, at least minBytes of them unless the grid ends first; empty at the
+    /// end. Valid until the next call.
+    QByteArrayView next(qsizetype minBytes);
+    /// Room for this many bytes of text.
+    void reserve(qsizetype bytes) { m_out.resize(std::max(bytes, m_out.size())); }
+    /// The text of the last call of next(), taken.
+    QByteArray take()
+    {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
+
+  private:
+    const FlexGrid &m_grid;
+    const char m_sep;
+    const ByteSet m_special;
+    std::vector<QByteArrayView> m_cells;
+    QByteArray m_out; // its size is room: the text fills m_used bytes of it
+    qsizetype m_used = 0;
+    int m_row = 0;
+};
+
+QByteArrayView FlexGrid::TextWriter::next(qsizetype minBytes)
+{
+    const int cols = m_grid.m_cols;
+    m_used = 0;
+    for (; m_row < m_grid.Rows() && m_used < minBytes; ++m_row) {
+        m_grid.m_cells.rowCells(m_row, m_cells.data(), cols);
+        qsizetype most = cols + 2; // every cell quoted, with every byte a doubled quote
         for (int c = 0; c < cols; ++c)
-            most += 2 * cells[std::size_t(c)].size() + 2;
-        if (used + most > out.size())
-            out.resize(std::max(used + most, out.size() + out.size() / 2));
-        char *const begin = out.data();
-        char *o = begin + used;
+            most += 2 * m_cells[std::size_t(c)].size() + 2;
+        if (m_used + most > m_out.size())
+            m_out.resize(std::max(m_used + most, m_out.size() + m_out.size() / 2));
+        char *const begin = m_out.data();
+        char *o = begin + m_used;
         for (int c = 0; c < cols; ++c) {
             if (c > 0)
-                *o++ = sep;
-            o = writeField(o, cells[std::size_t(c)], special);
+                *o++ = m_sep;
+            o = writeField(o, m_cells[std::size_t(c)], m_special);
         }
         *o++ = '\r';
         *o++ = '\n';
-        used = o - begin;
+        m_used = o - begin;
     }
-    out.truncate(used);
-    return out;
+    return QByteArrayView(m_out.constData(), m_used);
+}
+
+QByteArray FlexGrid::toText(QChar separator) const
+{
+    Q_ASSERT(isSeparator(separator));
+    TextWriter writer(*this, char(separator.unicode()));
+    // Sized once for the usual case of few quoted fields.
+    writer.reserve(qsizetype(m_cells.textBytes() + qint64(Rows()) * (m_cols + 2)));
+    writer.next(std::numeric_limits<qsizetype>::max());
+    return writer.take();
+}
+
+bool FlexGrid::SaveGrid(const QString &fileName, int format)
+{
+    char sep;
+    if (!separatorOf(format, sep))
+        return false;
+    // Written in pieces: a week of samples is never held a second time as text.
+    TextWriter writer(*this, sep);
+    const auto next = [&writer] { return writer.next(kReadPieceBytes); };
+    if (SafeSave::replaceFile(fileName, next, &m_error) != SafeSave::Saved)
+        return false;
+    m_error.clear();
+    return true;
 }

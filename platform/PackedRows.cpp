@@ -374,6 +374,12 @@ void PackedRows::resize(int rows)
         compactIfWasteful();
 }
 
+void PackedRows::reserve(int rows)
+{
+    if (rows > 0)
+        m_refs.reserve(std::size_t(rows));
+}
+
 void PackedRows::clear()
 {
     std::fill(m_refs.begin(), m_refs.end(), kEmptyRow);

@@ -30,6 +30,8 @@ class PackedRows
     void resize(int rows);
     /// Every cell becomes empty; the number of rows stays.
     void clear();
+    /// Room for this many rows without a move of the references.
+    void reserve(int rows);
     /// Every cell at column cols and beyond becomes empty.
     void truncateCols(int cols);
 
