@@ -49,7 +49,8 @@ class FlexGrid
 
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
-    /// The cell's UTF-8 bytes, no copy; valid until the grid next changes.
+    /// The cell's UTF-8 bytes, no copy; valid until the grid next changes. (QString::fromUtf8
+    /// takes a leading U+FEFF for a byte order mark and drops it; TextMatrix keeps it.)
     QByteArrayView cellUtf8(int row, int col) const;
     /// Views of cells 0 .. count - 1 of a row in one pass (cells past the row's end, or past
     /// Cols, are empty); valid until the grid next changes. Returns count.
