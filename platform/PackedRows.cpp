@@ -1,8 +1,12 @@
 #include "platform/PackedRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -49,14 +53,69 @@ inline void skipVarints(const uchar *&p, quint32 n)
     }
 }
 
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// A full chunk is aligned to the system's 2 MB pages and asks for them: a million-row file
+// fills 70 MB of chunks, and taking that memory a 4 KB page fault at a time costs more
+// than reading the file.
+uchar *allocateChunk(qsizetype capacity)
+{
+    const auto size = std::size_t(capacity);
+    const bool large = size % kLargePage == 0;
+    void *const p = large ? std::aligned_alloc(kLargePage, size) : std::malloc(size);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (large)
+        madvise(p, size, MADV_HUGEPAGE); // only a hint: without it the pages are small
+#endif
+    return static_cast<uchar *>(p);
+}
+
 } // namespace
+
+PackedRows::Chunk::Chunk(qsizetype capacity)
+    : m_bytes(allocateChunk(capacity)), m_capacity(capacity)
+{
+}
+
+PackedRows::Chunk::Chunk(const Chunk &other)
+    : used(other.used), m_bytes(allocateChunk(other.m_capacity)), m_capacity(other.m_capacity)
+{
+    std::memcpy(m_bytes, other.m_bytes, std::size_t(used));
+}
+
+PackedRows::Chunk &PackedRows::Chunk::operator=(const Chunk &other)
+{
+    if (this != &other)
+        *this = Chunk(other);
+    return *this;
+}
+
+PackedRows::Chunk::Chunk(Chunk &&other) noexcept
+    : used(std::exchange(other.used, 0)), m_bytes(std::exchange(other.m_bytes, nullptr)),
+      m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+PackedRows::Chunk &PackedRows::Chunk::operator=(Chunk &&other) noexcept
+{
+    std::swap(used, other.used);
+    std::swap(m_bytes, other.m_bytes);
+    std::swap(m_capacity, other.m_capacity);
+    return *this;
+}
+
+PackedRows::Chunk::~Chunk()
+{
+    std::free(m_bytes);
+}
 
 // ---------------------------------------------------------------- reading
 
 const uchar *PackedRows::blob(quint32 ref) const
 {
-    const Chunk &chunk = m_chunks[ref >> kOffsetBits];
-    return reinterpret_cast<const uchar *>(chunk.bytes.constData()) + (ref & kOffsetMask);
+    return m_chunks[ref >> kOffsetBits].bytes() + (ref & kOffsetMask);
 }
 
 qsizetype PackedRows::blobSize(const uchar *blob)
@@ -145,7 +204,7 @@ qint64 PackedRows::heldBytes() const
                    qint64(m_loose.capacity() * sizeof(Loose)) +
                    qint64(m_freeSlots.capacity() * sizeof(quint32));
     for (const Chunk &c : m_chunks)
-        bytes += c.bytes.size();
+        bytes += c.capacity();
     for (const Loose &l : m_loose)
         bytes += l.text.capacity() + qint64(l.ends.capacity() * sizeof(quint32));
     return bytes;
@@ -181,18 +240,16 @@ bool PackedRows::pack(const char *bytes, const quint32 *ends, int count, quint32
 
 uchar *PackedRows::room(qsizetype size, quint32 &ref)
 {
-    if (m_chunks.empty() || m_chunks.back().bytes.size() - m_chunks.back().used < size) {
+    if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().used < size) {
         if (int(m_chunks.size()) >= kMaxChunks)
             return nullptr;
         // Small grids (a table window's) stay small; a big one grows by 4 MB at a time.
-        const qsizetype last = m_chunks.empty() ? 0 : m_chunks.back().bytes.size();
-        const qsizetype capacity =
-            std::max(size, std::clamp(2 * last, kFirstChunkBytes, kChunkBytes));
-        m_chunks.push_back({QByteArray(capacity, Qt::Uninitialized), 0});
+        const qsizetype last = m_chunks.empty() ? 0 : m_chunks.back().capacity();
+        m_chunks.emplace_back(std::max(size, std::clamp(2 * last, kFirstChunkBytes, kChunkBytes)));
     }
     Chunk &chunk = m_chunks.back();
     ref = quint32(m_chunks.size() - 1) << kOffsetBits | quint32(chunk.used);
-    uchar *const p = reinterpret_cast<uchar *>(chunk.bytes.data()) + chunk.used;
+    uchar *const p = chunk.bytes() + chunk.used;
     chunk.used += size;
     m_used += size;
     return p;
@@ -441,8 +498,7 @@ void PackedRows::truncateCols(int cols)
             m_refs[r] = kEmptyRow;
             continue;
         }
-        uchar *const w = reinterpret_cast<uchar *>(m_chunks[ref >> kOffsetBits].bytes.data()) +
-                         (ref & kOffsetMask);
+        uchar *const w = m_chunks[ref >> kOffsetBits].bytes() + (ref & kOffsetMask);
         uchar *q = putVarint(w, keep);
         for (quint32 c = 0; c < keep; ++c)
             q = putVarint(q, lengths[c]);
@@ -475,27 +531,24 @@ void PackedRows::compact()
         m_dead = 0;
         return;
     }
-    for (Chunk &chunk : m_chunks)
-        chunk.bytes.data(); // a copy of the grid sharing a chunk keeps its own
     std::size_t d = 0;
     qsizetype at = 0;
     for (const auto &[ref, row] : order) {
-        uchar *const src = reinterpret_cast<uchar *>(m_chunks[ref >> kOffsetBits].bytes.data()) +
-                           (ref & kOffsetMask);
+        uchar *const src = m_chunks[ref >> kOffsetBits].bytes() + (ref & kOffsetMask);
         const qsizetype size = blobSize(src);
-        if (at + size > m_chunks[d].bytes.size()) {
+        if (at + size > m_chunks[d].capacity()) {
             m_chunks[d].used = at;
             ++d;
             at = 0;
         }
-        uchar *const dst = reinterpret_cast<uchar *>(m_chunks[d].bytes.data()) + at;
+        uchar *const dst = m_chunks[d].bytes() + at;
         if (dst != src)
             std::memmove(dst, src, std::size_t(size));
         m_refs[std::size_t(row)] = quint32(d) << kOffsetBits | quint32(at);
         at += size;
     }
     m_chunks[d].used = at;
-    m_chunks.resize(d + 1);
+    m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(d) + 1, m_chunks.end());
     m_used = 0;
     for (const Chunk &chunk : m_chunks)
         m_used += chunk.used;

@@ -13,8 +13,8 @@
 // dead bytes pass half of the arena, the live blobs are moved together.
 //
 // Chunks are at most 4 MB and a blob never spans two, so growing the store never copies
-// it and a grid copy shares the chunks until one side writes. A row too large for a chunk
-// (or one written once the arena is full) simply stays loose.
+// it. A row too large for a chunk (or one written once the arena is full) simply stays
+// loose.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -62,9 +62,25 @@ class PackedRows
     static constexpr int kMaxChunks = int(kLooseChunk);
     static constexpr qsizetype kFirstChunkBytes = qsizetype(64) << 10;
 
-    struct Chunk {
-        QByteArray bytes; // its size is the chunk's capacity
+    /// A chunk of the arena; a copy of it (a copy of the grid) copies its bytes.
+    class Chunk
+    {
+      public:
+        explicit Chunk(qsizetype capacity);
+        Chunk(const Chunk &other);
+        Chunk &operator=(const Chunk &other);
+        Chunk(Chunk &&other) noexcept;
+        Chunk &operator=(Chunk &&other) noexcept;
+        ~Chunk();
+
+        uchar *bytes() { return m_bytes; }
+        const uchar *bytes() const { return m_bytes; }
+        qsizetype capacity() const { return m_capacity; }
         qsizetype used = 0;
+
+      private:
+        uchar *m_bytes = nullptr;
+        qsizetype m_capacity = 0;
     };
     struct Loose {
         QByteArray text;           // all cells, one after the other
