@@ -62,8 +62,7 @@ int loadOnce(const QString &file, const QString &saveTo)
             std::printf("save failed: %s\n", qPrintable(grid.errorString()));
             return 1;
         }
-        std::printf("save: %.0f ms, peak %.1f MB\n", double(clock.nsecsElapsed()) / 1e6,
-                    peakMB());
+        std::printf("save: %.0f ms, peak %.1f MB\n", double(clock.nsecsElapsed()) / 1e6, peakMB());
     }
     return 0;
 }
