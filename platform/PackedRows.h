@@ -39,6 +39,7 @@ class PackedRows
     QByteArrayView cell(int row, int col) const;
     /// Views of cells 0 .. count - 1 of a row (empty past the row's end); returns count.
     int rowCells(int row, QByteArrayView *cells, int count) const;
+    /// Writes a cell; text must not be a view into these rows.
     void setCell(int row, int col, QByteArrayView text);
     /// Appends a row of count cells: cell c is bytes[ends[c - 1], ends[c]) (from 0 for c 0).
     void appendRow(const char *bytes, const quint32 *ends, int count);
