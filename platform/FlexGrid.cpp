@@ -48,8 +48,23 @@ QString FlexGrid::TextMatrix(int row, int col) const
 
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
-    if (checkCell(row, col))
-        m_cells.setCell(row, col, text.toUtf8());
+    if (!checkCell(row, col))
+        return;
+    // Most cells are short numbers: those are written without a UTF-8 copy on the heap.
+    char ascii[32];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        qsizetype n = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= 0x80)
+                break;
+            ascii[n++] = char(ch.unicode());
+        }
+        if (n == text.size()) {
+            m_cells.setCell(row, col, QByteArrayView(ascii, n));
+            return;
+        }
+    }
+    m_cells.setCell(row, col, text.toUtf8());
 }
 
 void FlexGrid::AddItem(const QString &item)
