@@ -30,7 +30,7 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const
     const int row = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return m_grid.cellView(row, index.column()).toString();
+        return m_grid.TextMatrix(row, index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:

@@ -215,7 +215,7 @@ void TableRows::SetRowData(int row, const QString &dateTime, const QString &valu
 void TableRows::Put(int row, int col, const QString &text)
 {
     // The summary rows are written with every sample, mostly with what they hold already.
-    if (grdData.cellView(row, col) != text)
+    if (grdData.TextMatrix(row, col) != text)
         grdData.setTextMatrix(row, col, text);
 }
 
@@ -223,10 +223,11 @@ void TableRows::UpdateSummaryRows(const QString &dateTime, const QString &value,
                                   const QString &setValue, qint32 n)
 {
     // The previous average is the cell as shown, rounded to one decimal.
-    const QString average = CalcAverage(PlainNumber(grdData.cellView(AvgRow, ValueCol)), value, n);
+    const QString average =
+        CalcAverage(PlainNumber(grdData.TextMatrix(AvgRow, ValueCol)), value, n);
     SetRowData(AvgRow, dateTime, average, QString());
 
-    const QString max = PlainNumber(grdData.cellView(MaxRow, ValueCol));
+    const QString max = PlainNumber(grdData.TextMatrix(MaxRow, ValueCol));
     if (!IsNumericText(max)) {
         SetRowData(MaxRow, dateTime, value, setValue);
         SetRowData(MinRow, dateTime, value, setValue);
@@ -234,12 +235,12 @@ void TableRows::UpdateSummaryRows(const QString &dateTime, const QString &value,
         // Strict: an equal value leaves the earlier sample in the row.
         if (IsMaxValue(max, value))
             SetRowData(MaxRow, dateTime, value, setValue);
-        else if (IsMinValue(PlainNumber(grdData.cellView(MinRow, ValueCol)), value))
+        else if (IsMinValue(PlainNumber(grdData.TextMatrix(MinRow, ValueCol)), value))
             SetRowData(MinRow, dateTime, value, setValue);
     }
 
     const QString setAverage =
-        CalcAverage(PlainNumber(grdData.cellView(AvgRow, SetCol)), setValue, n);
+        CalcAverage(PlainNumber(grdData.TextMatrix(AvgRow, SetCol)), setValue, n);
     SetRowData(AvgRow, QString(), QString(), setAverage);
 }
 

@@ -276,16 +276,15 @@ void frmGraphData::LoadGraphFromGrid(int first)
     for (int k = 0; k < n; ++k) {
         const int row = first + k;
         progress.StartProgress(k, n, kRebuildStatus);
-        // Cells are read in place; only the time text is made, once, and shared by the
-        // row's points.
-        const QStringView date = grid.cellView(row, SheetDateCol);
-        const QStringView clock = grid.cellView(row, SheetTimeCol);
+        // The time text is made once and shared by the row's points.
+        const QString date = grid.TextMatrix(row, SheetDateCol);
+        const QString clock = grid.TextMatrix(row, SheetTimeCol);
         QString time;
         time.reserve(date.size() + 1 + clock.size());
         time.append(date).append(QLatin1Char(' ')).append(clock);
         msPointTimes.append(time);
         for (const Column &c : columns)
-            PlotPoint(c.series, k + 1, grid.cellView(row, c.column), time);
+            PlotPoint(c.series, k + 1, grid.TextMatrix(row, c.column), time);
     }
     unsetCursor();
     grpData->PointsAdded();
