@@ -304,7 +304,7 @@ bool frmMdiMain::CheckFileFormat()
 {
     if (grdFile.Rows() < SheetTitlesRow)
         return false;
-    const auto title = [this](int col) { return grdFile.cellView(SheetTitlesRow, col); };
+    const auto title = [this](int col) { return grdFile.TextMatrix(SheetTitlesRow, col); };
     if (title(SheetNoCol) != u"No" || trimBlanks(title(SheetDateCol)) != u"Date" ||
         trimBlanks(title(SheetTimeCol)) != u"Time" || title(SheetSetCol) != u"Set" ||
         title(SheetFirstChannelCol) != u"T1")

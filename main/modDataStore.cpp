@@ -126,7 +126,7 @@ void FoldStatistics(FlexGrid &grid, int row, qint32 n)
             grid.setTextMatrix(SheetMinDataRow, c, v);
             grid.setTextMatrix(SheetMinIndexRow, c, count);
         }
-        qint32 k = CountIn(grid.cellView(SheetAvgCountRow, c));
+        qint32 k = CountIn(grid.TextMatrix(SheetAvgCountRow, c));
         if (IsNumericText(v) || v == MarkOfl || v == MarkNegOfl)
             ++k;
         grid.setTextMatrix(SheetAvgCountRow, c, QString::number(k));

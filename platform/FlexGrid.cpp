@@ -1,37 +1,23 @@
 #include "platform/FlexGrid.h"
 
-#include "platform/registry/SafeSave.h"
-
 #include <algorithm>
+#include <vector>
 
 void FlexGrid::Clear()
 {
-    for (Row &row : m_rows) {
-        row.text.clear();
-        row.ends.clear();
-    }
+    m_cells.clear();
 }
 
 void FlexGrid::setRows(int rows)
 {
-    if (rows < 0)
-        rows = 0;
-    reserveRowsFor(rows);
-    m_rows.resize(std::size_t(rows));
+    m_cells.resize(std::max(rows, 0));
 }
 
 void FlexGrid::setCols(int cols)
 {
-    if (cols < 0)
-        cols = 0;
-    if (cols < m_cols) {
-        for (Row &row : m_rows) {
-            if (row.ends.size() <= std::size_t(cols))
-                continue;
-            row.text.truncate(cols == 0 ? 0 : int(row.ends[std::size_t(cols) - 1]));
-            row.ends.resize(std::size_t(cols));
-        }
-    }
+    cols = std::max(cols, 0);
+    if (cols < m_cols)
+        m_cells.truncateCols(cols);
     m_cols = cols;
 }
 
@@ -40,106 +26,85 @@ bool FlexGrid::checkCell(int row, int col) const
     return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
 }
 
-QStringView FlexGrid::Row::cell(std::size_t c) const
+QByteArrayView FlexGrid::cellUtf8(int row, int col) const
 {
-    if (c >= ends.size())
-        return {};
-    const quint32 start = c == 0 ? 0 : ends[c - 1];
-    return QStringView(text).mid(start, ends[c] - start);
+    return checkCell(row, col) ? m_cells.cell(row, col) : QByteArrayView();
 }
 
-QStringView FlexGrid::cellView(int row, int col) const
+int FlexGrid::rowUtf8(int row, QByteArrayView *cells, int count) const
 {
-    return checkCell(row, col) ? m_rows[std::size_t(row)].cell(std::size_t(col)) : QStringView();
+    return m_cells.rowCells(row, cells, count);
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
-    return cellView(row, col).toString();
+    return TextOf(cellUtf8(row, col));
+}
+
+QString FlexGrid::TextOf(QByteArrayView bytes)
+{
+    // QString::fromUtf8 takes one U+FEFF at the start for a byte order mark and drops it;
+    // here it is the cell's text.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
     if (!checkCell(row, col))
         return;
-    Row &r = m_rows[std::size_t(row)];
-    const auto c = std::size_t(col);
-    if (c >= r.ends.size()) {
-        if (text.isEmpty())
+    // Most cells are short numbers: those are written without a UTF-8 copy on the heap.
+    char ascii[32];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        qsizetype n = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= 0x80)
+                break;
+            ascii[n++] = char(ch.unicode());
+        }
+        if (n == text.size()) {
+            m_cells.setCell(row, col, QByteArrayView(ascii, n));
             return;
-        r.ends.resize(c + 1, quint32(r.text.size()));
+        }
     }
-    const quint32 start = c == 0 ? 0 : r.ends[c - 1];
-    const quint32 oldLen = r.ends[c] - start;
-    r.text.replace(int(start), int(oldLen), text);
-    const qint64 delta = qint64(text.size()) - qint64(oldLen);
-    for (std::size_t i = c; i < r.ends.size(); ++i)
-        r.ends[i] = quint32(qint64(r.ends[i]) + delta);
+    m_cells.setCell(row, col, text.toUtf8());
 }
 
 void FlexGrid::AddItem(const QString &item)
 {
-    reserveRowsFor(Rows() + 1);
-    Row row;
-    if (!item.isEmpty()) {
-        const QList<QStringView> fields = QStringView(item).split(u'\t');
-        const auto count = std::min<std::size_t>(std::size_t(fields.size()), std::size_t(m_cols));
-        row.text.reserve(item.size());
-        row.ends.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            row.text += fields[qsizetype(i)];
-            row.ends.push_back(quint32(row.text.size()));
-        }
+    if (item.isEmpty() || m_cols == 0) {
+        m_cells.appendRow(nullptr, nullptr, 0);
+        return;
     }
-    m_rows.push_back(std::move(row));
+    // The fields without their tabs, one after the other.
+    QByteArray text = item.toUtf8();
+    char *const bytes = text.data();
+    std::vector<quint32> ends;
+    qsizetype to = 0;
+    for (qsizetype from = 0; from <= text.size() && int(ends.size()) < m_cols;) {
+        qsizetype tab = text.indexOf('\t', from);
+        if (tab < 0)
+            tab = text.size();
+        std::copy(bytes + from, bytes + tab, bytes + to);
+        to += tab - from;
+        ends.push_back(quint32(to));
+        from = tab + 1;
+    }
+    m_cells.appendRow(bytes, ends.data(), int(ends.size()));
 }
 
-void FlexGrid::reserveRowsFor(int rows)
-{
-    // Grow by half again so that appending one row at a time stays amortised O(1).
-    if (std::size_t(rows) > m_rows.capacity())
-        m_rows.reserve(std::max<std::size_t>(std::size_t(rows), m_rows.capacity() * 3 / 2 + 16));
-}
-
-bool FlexGrid::separatorOf(int format, QChar &sep)
+bool FlexGrid::separatorOf(int format, char &sep)
 {
     switch (format) {
     case flexFileCommaText:
-        sep = u',';
+        sep = ',';
         return true;
     case flexFileTabText:
-        sep = u'\t';
+        sep = '\t';
         return true;
     default:
         m_error = QStringLiteral("Unknown file format %1.").arg(format);
         return false;
     }
-}
-
-bool FlexGrid::SaveGrid(const QString &fileName, int format)
-{
-    QChar sep;
-    if (!separatorOf(format, sep))
-        return false;
-    if (SafeSave::replaceFile(fileName, toText(sep), &m_error) != SafeSave::Saved)
-        return false;
-    m_error.clear();
-    return true;
-}
-
-QByteArrayView FlexGrid::cellUtf8(int row, int col) const
-{
-    m_utf8.resize(1);
-    m_utf8[0] = cellView(row, col).toUtf8();
-    return m_utf8[0];
-}
-
-int FlexGrid::rowUtf8(int row, QByteArrayView *cells, int count) const
-{
-    m_utf8.resize(std::size_t(count));
-    for (int c = 0; c < count; ++c) {
-        m_utf8[std::size_t(c)] = cellView(row, c).toUtf8();
-        cells[c] = m_utf8[std::size_t(c)];
-    }
-    return count;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // A grid of text cells: the program's data store and the table of every data file.
-// Rows and columns count from 0; an unwritten cell reads as "". Each row keeps its cells
-// in one string with end offsets, so 100,000 sample rows stay cheap to hold and append.
+// Rows and columns count from 0; an unwritten cell reads as "". The cells are held as
+// packed UTF-8 rows (PackedRows), so a week of one-second samples takes little more
+// memory than its file.
+
+#include "platform/PackedRows.h"
 
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
-#include <QStringView>
-#include <vector>
+
+class QIODevice;
 
 class FlexGrid
 {
@@ -39,19 +42,21 @@ class FlexGrid
     /// Every cell becomes empty; the numbers of rows and columns stay.
     void Clear();
 
-    int Rows() const { return int(m_rows.size()); }
+    int Rows() const { return m_cells.rows(); }
     void setRows(int rows);
     int Cols() const { return m_cols; }
     void setCols(int cols);
 
     QString TextMatrix(int row, int col) const;
-    /// The cell's text without a copy; valid until the row is next written.
-    QStringView cellView(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
-    /// The cell's UTF-8 bytes; valid until the grid next changes.
+    /// The cell's UTF-8 bytes, no copy; valid until the grid next changes. (QString::fromUtf8
+    /// takes a leading U+FEFF for a byte order mark and drops it; TextMatrix keeps it.)
     QByteArrayView cellUtf8(int row, int col) const;
-    /// Views of cells 0 .. count - 1 of a row in one pass (empty past the row's end).
+    /// Views of cells 0 .. count - 1 of a row in one pass (cells past the row's end, or past
+    /// Cols, are empty); valid until the grid next changes. Returns count.
     int rowUtf8(int row, QByteArrayView *cells, int count) const;
+    /// A cell's UTF-8 bytes as text, as TextMatrix gives it.
+    static QString TextOf(QByteArrayView bytes);
 
     /// Appends one row at the end; the tab-separated fields of item fill it from column 0.
     void AddItem(const QString &item);
@@ -70,11 +75,14 @@ class FlexGrid
     /// read as "". A file that cannot be read, is not such text or goes beyond the limits
     /// above leaves the grid as it was; loadResult() and errorString() say why.
     bool LoadGrid(const QString &fileName, int format);
+    /// LoadGrid from a device open for reading (a pipe, or a test's endless stream): read
+    /// in pieces of kReadPieceBytes, and no further than where the file is refused.
+    bool LoadGrid(QIODevice &device, int format);
 
-    /// Text form of the whole grid, as SaveGrid writes it.
+    /// Text form of the whole grid, as SaveGrid writes it; separator is a comma or a tab.
     QByteArray toText(QChar separator) const;
     /// Parses the text of a file as LoadGrid does, handed over in pieces of pieceBytes;
-    /// false (grid unchanged) when it is refused.
+    /// false (grid unchanged) when it is refused. separator is a comma or a tab.
     bool fromText(const QByteArray &text, QChar separator, qsizetype pieceBytes = kReadPieceBytes);
 
     /// Prints every row and column of the grid, except zero-sized ones, on the printer of
@@ -87,25 +95,20 @@ class FlexGrid
 
   private:
     class TextReader;
-    struct Row {
-        QString text;              // all cells of the row, one after the other
-        std::vector<quint32> ends; // end offset of cell c; cells past the last are ""
-        QStringView cell(std::size_t c) const;
-    };
+    class TextWriter;
 
     /// The field separator of a file format; false (and why) for an unknown one.
-    bool separatorOf(int format, QChar &sep);
-    void reserveRowsFor(int rows);
+    bool separatorOf(int format, char &sep);
     bool checkCell(int row, int col) const;
+    bool load(QIODevice &device, char sep, const QString &name);
     bool failLoad(LoadResult why, const QString &text);
     static QString tooLargeText(qint64 bytes);
     void adopt(TextReader &reader);
 
-    std::vector<Row> m_rows;
+    PackedRows m_cells; // no cell at Cols or beyond is ever stored
     int m_cols = 0;
     QHash<int, int> m_rowHeights;
     QHash<int, int> m_colWidths;
     QString m_error;
-    mutable std::vector<QByteArray> m_utf8; // TEMPORARY until the packed store
     LoadResult m_loadResult = loadOk;
 };

@@ -77,7 +77,7 @@ bool FlexGrid::PrintGrid()
         cols.push_back(c);
         double width = metrics.averageCharWidth() * 2;
         for (const int r : rows) {
-            const QStringView cell = cellView(r, c);
+            const QString cell = TextMatrix(r, c);
             if (!cell.isEmpty())
                 width = std::max(width, metrics.horizontalAdvance(printedText(cell)));
         }
@@ -112,7 +112,7 @@ bool FlexGrid::PrintGrid()
                 const QRectF box(x, y, width, rowHeight);
                 painter.setPen(QPen(Qt::gray, 0));
                 painter.drawRect(box);
-                const QStringView cell = cellView(r, c);
+                const QString cell = TextMatrix(r, c);
                 if (!cell.isEmpty()) {
                     const QString text = printedText(cell);
                     const QRectF inner = box.adjusted(pad, 0, -pad, 0);

@@ -1,79 +1,171 @@
 // FlexGrid: the grid as delimited text, written and read back cell for cell.
 #include "platform/FlexGrid.h"
 
+#include "platform/registry/SafeSave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
-#include <deque>
-#include <iterator>
+#include <array>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace
 {
-
-bool isBlank(QChar ch)
-{
-    return ch == u' ' || ch == u'\t';
-}
-
-// A field is quoted when a plain write would not read back the same: it holds the
-// separator, a quote or a line break, begins or ends with a blank, or begins with the
-// character that a reader takes for a byte order mark at the start of a file.
-bool needsQuotes(QStringView cell, QChar sep)
-{
-    if (cell.isEmpty())
-        return false;
-    if (isBlank(cell.front()) || isBlank(cell.back()) || cell.front() == QChar::ByteOrderMark)
-        return true;
-    for (const QChar ch : cell) {
-        if (ch == sep || ch == u'"' || ch == u'\r' || ch == u'\n')
-            return true;
-    }
-    return false;
-}
-
-void appendField(QString &line, QStringView cell, QChar sep)
-{
-    if (!needsQuotes(cell, sep)) {
-        line += cell;
-        return;
-    }
-    line += u'"';
-    for (const QChar ch : cell) {
-        if (ch == u'"')
-            line += u'"';
-        line += ch;
-    }
-    line += u'"';
-}
 
 QString number(qint64 n)
 {
     return QLocale(QLocale::English).toString(n);
 }
 
+/// Bytes that a byte-by-byte scan stops at: one flag per byte value.
+using ByteSet = std::array<bool, 256>;
+
+ByteSet byteSet(std::initializer_list<char> bytes)
+{
+    ByteSet set{};
+    for (const char b : bytes)
+        set[uchar(b)] = true;
+    return set;
+}
+
+// The separators a file may use: ASCII, and neither a quote nor a line end.
+bool isSeparator(QChar sep)
+{
+    return sep.unicode() < 0x80 && sep != u'"' && sep != u'\r' && sep != u'\n';
+}
+
+/// Checks that text handed over in pieces is UTF-8, as strictly as Qt's decoder: overlong
+/// forms, surrogates and code points beyond U+10FFFF are errors. A character may straddle
+/// two pieces.
+class Utf8Check
+{
+  public:
+    /// The next bytes; false at the first one that cannot be UTF-8.
+    bool feed(QByteArrayView bytes);
+    /// How many bytes of a character begun at the end of what was fed are still to come in
+    /// the next piece (0: the text so far ends between characters), and how many came.
+    int missing() const { return m_need; }
+    int begun() const { return m_have; }
+
+  private:
+    int m_need = 0;
+    int m_have = 0;
+    quint32 m_code = 0;
+    quint32 m_least = 0; // the smallest code point of this length: below it is overlong
+};
+
+bool Utf8Check::feed(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = p + bytes.size();
+    while (p < end) {
+        if (m_need == 0) {
+            // Runs of ASCII, eight bytes at a time.
+            while (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                p += 8;
+            }
+            while (p < end && *p < 0x80)
+                ++p;
+            if (p == end)
+                return true;
+            const uchar lead = *p++;
+            if (lead < 0xC2) // a continuation byte, or the lead of an overlong form
+                return false;
+            if (lead < 0xE0) {
+                m_need = 1;
+                m_code = lead & 0x1F;
+                m_least = 0x80;
+            } else if (lead < 0xF0) {
+                m_need = 2;
+                m_code = lead & 0x0F;
+                m_least = 0x800;
+            } else if (lead < 0xF5) {
+                m_need = 3;
+                m_code = lead & 0x07;
+                m_least = 0x10000;
+            } else {
+                return false;
+            }
+            m_have = 1;
+            continue;
+        }
+        const uchar b = *p++;
+        if ((b & 0xC0) != 0x80)
+            return false;
+        m_code = m_code << 6 | (b & 0x3F);
+        ++m_have;
+        if (--m_need == 0) {
+            if (m_code < m_least || (m_code >= 0xD800 && m_code <= 0xDFFF) || m_code > 0x10FFFF)
+                return false;
+            m_have = 0;
+        }
+    }
+    return true;
+}
+
+bool isBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+// A field is quoted when a plain write would not read back the same: it holds the
+// separator, a quote or a line break, begins or ends with a blank, or begins with the
+// character that a reader takes for a byte order mark at the start of a file. Fields are
+// short and rarely quoted: each is copied as it is scanned, and written again quoted when
+// it must be.
+char *writeField(char *out, QByteArrayView cell, const ByteSet &special)
+{
+    const char *const text = cell.data();
+    const qsizetype n = cell.size();
+    if (n == 0)
+        return out;
+    bool quote = isBlank(text[0]) || isBlank(text[n - 1]) ||
+                 (n >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF');
+    for (qsizetype i = 0; i < n; ++i) {
+        quote |= special[uchar(text[i])];
+        out[i] = text[i];
+    }
+    if (!quote)
+        return out + n;
+    *out++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == '"')
+            *out++ = '"';
+        *out++ = text[i];
+    }
+    *out++ = '"';
+    return out;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- reading
 
-/// Turns the bytes of a file, handed over in pieces of any size, into rows. Memory grows
-/// with the cells read, never with the widest line times the number of lines.
+/// Turns the bytes of a file, handed over in pieces of any size, into packed rows. Memory
+/// grows with the cells read, never with the widest line times the number of lines, and
+/// a refusal comes at the piece where a limit is passed.
 class FlexGrid::TextReader
 {
   public:
-    explicit TextReader(QChar sep) : m_sep(sep.unicode()) {}
+    explicit TextReader(char sep) : m_sep(sep), m_plainStops(byteSet({sep, '\r', '\n'})) {}
 
     /// The next bytes of the file; false when the file is refused.
     bool feedBytes(QByteArrayView bytes);
     /// After the last bytes; false when the file is refused.
     bool finish();
 
-    std::deque<Row> rows; // no moves of the rows read so far as more come
+    PackedRows rows;
     int cols = 0;
     LoadResult failure = loadOk;
     QString error;
@@ -81,31 +173,47 @@ class FlexGrid::TextReader
   private:
     enum State { FieldStart, Plain, Quoted, QuoteSeen, AfterCR };
 
-    bool startDecoding(const QByteArray &head);
-    bool decode(QByteArrayView bytes);
+    bool startDecoding(QByteArrayView head);
+    bool feedUtf8(QByteArrayView bytes);
+    bool feedUtf16(QByteArrayView bytes);
     bool endsInsideCharacter() const;
     bool pairedSurrogates(QStringView text);
-    bool parse(QStringView text);
-    bool append(const char16_t *from, const char16_t *to);
+    bool parse(const char *p, const char *end);
+    char *lineRoom(qsizetype bytes);
+    bool append(const char *from, const char *to);
+    bool checkLineLength();
+    qint64 lineUnits();
     bool endField();
+    bool tooManyFields();
     bool endLine();
-    qint64 lineNumber() const { return qint64(rows.size()) + 1; }
+    qint64 lineNumber() const { return qint64(rows.rows()) + 1; }
     bool fail(LoadResult why, const QString &text);
 
-    const char16_t m_sep;
+    const char m_sep;
+    const ByteSet m_plainStops;
     State m_state = FieldStart;
-    bool m_lineOpen = false; // a line has begun and not yet ended
-    qint64 m_quoteLine = 0;  // where the quoted field being read began
-    Row m_row;
+    bool m_lineOpen = false;     // a line has begun and not yet ended
+    qint64 m_quoteLine = 0;      // where the quoted field being read began
+    QByteArray m_line;           // the line's cells one after the other, then room for more
+    qsizetype m_lineBytes = 0;   // how much of m_line the cells fill
+    std::vector<quint32> m_ends; // end offset of each of its cells
+    qint64 m_lineUnits = 0;      // UTF-16 units of the line up to m_unitsCounted
+    qsizetype m_unitsCounted = 0;
 
+    enum Encoding { Undecided, Utf8, Utf16 };
+    Encoding m_encoding = Undecided;
+    QByteArray m_head; // the first bytes, until the byte order mark can be told
+    Utf8Check m_check;
+    QByteArray m_carry; // a character cut off by the end of the last piece
+    // UTF-16 files, decoded and read as UTF-8.
     std::optional<QStringDecoder> m_decoder;
-    bool m_utf16 = false;
     bool m_littleEndian = false;
     bool m_highSurrogate = false; // the last UTF-16 unit decoded opens a pair
-    QByteArray m_head; // the first bytes, until the byte order mark can be told
-    QByteArray m_tail; // the last bytes decoded, to tell a file cut off inside a character
+    QByteArray m_tail;            // the last bytes decoded, to tell a file cut off in a unit
     qint64 m_decoded = 0;
     QString m_text; // one piece of decoded text, its buffer reused
+    bool m_holdsHigh = false;
+    QChar m_heldHigh;
 };
 
 bool FlexGrid::TextReader::fail(LoadResult why, const QString &text)
@@ -117,53 +225,87 @@ bool FlexGrid::TextReader::fail(LoadResult why, const QString &text)
 
 bool FlexGrid::TextReader::feedBytes(QByteArrayView bytes)
 {
-    if (m_decoder)
-        return decode(bytes);
+    switch (m_encoding) {
+    case Utf8:
+        return feedUtf8(bytes);
+    case Utf16:
+        return feedUtf16(bytes);
+    case Undecided:
+        break;
+    }
     m_head.append(bytes.data(), bytes.size());
     if (m_head.size() < 3)
         return true;
-    return startDecoding(std::exchange(m_head, QByteArray()));
+    const QByteArray head = std::exchange(m_head, QByteArray());
+    return startDecoding(head);
 }
 
 // UTF-8 unless a byte order mark names UTF-16. The mark itself is dropped here, once: a
 // second one is the text of the first cell.
-bool FlexGrid::TextReader::startDecoding(const QByteArray &head)
+bool FlexGrid::TextReader::startDecoding(QByteArrayView head)
 {
-    auto encoding = QStringConverter::Utf8;
-    qsizetype skip = 0;
-    if (head.startsWith("\xEF\xBB\xBF")) {
-        skip = 3;
-    } else if (head.startsWith("\xFF\xFE")) {
-        encoding = QStringConverter::Utf16LE;
-        skip = 2;
-    } else if (head.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        m_encoding = Utf16;
+        m_littleEndian = head.startsWith("\xFF\xFE");
+        m_decoder.emplace(m_littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                          QStringConverter::Flag::ConvertInitialBom);
+        return feedUtf16(head.sliced(2));
     }
-    m_utf16 = encoding != QStringConverter::Utf8;
-    m_littleEndian = encoding == QStringConverter::Utf16LE;
-    m_decoder.emplace(encoding, QStringConverter::Flag::ConvertInitialBom);
-    return decode(QByteArrayView(head).sliced(skip));
+    m_encoding = Utf8;
+    return feedUtf8(head.startsWith("\xEF\xBB\xBF") ? head.sliced(3) : head);
 }
 
-bool FlexGrid::TextReader::decode(QByteArrayView bytes)
+bool FlexGrid::TextReader::feedUtf8(QByteArrayView bytes)
+{
+    // The whole piece is checked before any of it is read, as a decoder would.
+    if (!m_check.feed(bytes))
+        return fail(loadMalformed, QStringLiteral("The file is not UTF-8 text."));
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    // A character cut by the end of a piece is read once it is whole, so that a line's
+    // length is only ever counted in whole characters.
+    if (!m_carry.isEmpty()) {
+        const auto lead = uchar(m_carry[0]);
+        const qsizetype need = (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2) - m_carry.size();
+        if (end - p < need) {
+            m_carry.append(p, end - p);
+            return true;
+        }
+        m_carry.append(p, need);
+        p += need;
+        if (!parse(m_carry.constData(), m_carry.constData() + m_carry.size()))
+            return false;
+        m_carry.clear();
+    }
+    const char *const whole = end - m_check.begun();
+    m_carry.append(whole, end - whole);
+    return parse(p, whole);
+}
+
+bool FlexGrid::TextReader::feedUtf16(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return true;
     m_decoded += bytes.size();
-    const qsizetype keep = std::min<qsizetype>(bytes.size(), 4);
-    m_tail.append(bytes.sliced(bytes.size() - keep).data(), keep);
-    m_tail = m_tail.right(4);
-    m_text.resize(m_decoder->requiredSpace(bytes.size()));
-    const QChar *const end = m_decoder->appendToBuffer(m_text.data(), bytes);
-    if (m_decoder->hasError()) {
-        return fail(loadMalformed, m_utf16 ? QStringLiteral("The file is not UTF-16 text.")
-                                           : QStringLiteral("The file is not UTF-8 text."));
-    }
-    const QStringView text(m_text.constData(), end - m_text.constData());
-    if (m_utf16 && !pairedSurrogates(text))
+    m_tail.append(bytes.last(std::min<qsizetype>(bytes.size(), 2)));
+    m_tail = m_tail.right(2);
+    m_text.resize(m_decoder->requiredSpace(bytes.size()) + 1);
+    QChar *const begin = m_text.data();
+    QChar *from = begin;
+    if (m_holdsHigh)
+        *from++ = m_heldHigh;
+    QChar *const end = m_decoder->appendToBuffer(from, bytes);
+    if (m_decoder->hasError() || !pairedSurrogates(QStringView(from, end)))
         return fail(loadMalformed, QStringLiteral("The file is not UTF-16 text."));
-    return parse(text);
+    // A high surrogate at the end waits for its partner in the next piece.
+    QStringView text(begin, end);
+    m_holdsHigh = !text.isEmpty() && text.back().isHighSurrogate();
+    if (m_holdsHigh) {
+        m_heldHigh = text.back();
+        text.chop(1);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return parse(utf8.constData(), utf8.constData() + utf8.size());
 }
 
 // The UTF-16 decoder passes a lone surrogate through; saved again it would become U+FFFD,
@@ -184,34 +326,35 @@ bool FlexGrid::TextReader::pairedSurrogates(QStringView text)
     return true;
 }
 
-// The decoder keeps an unfinished character for the next piece, so one cut off at the end
-// of the file would pass unnoticed.
 bool FlexGrid::TextReader::endsInsideCharacter() const
 {
-    const auto byte = [this](qsizetype fromEnd) { return uchar(m_tail[m_tail.size() - fromEnd]); };
-    if (m_utf16) {
-        if (m_decoded % 2 != 0)
-            return true;
-        if (m_tail.size() < 2)
-            return false;
-        const char16_t last =
-            m_littleEndian ? char16_t(byte(1) << 8 | byte(2)) : char16_t(byte(2) << 8 | byte(1));
-        return QChar::isHighSurrogate(last);
-    }
-    qsizetype continuation = 0;
-    while (continuation < m_tail.size() && (byte(continuation + 1) & 0xC0) == 0x80)
-        ++continuation;
-    if (continuation == m_tail.size())
+    if (m_encoding == Utf8)
+        return m_check.missing() > 0;
+    if (m_decoded % 2 != 0)
+        return true;
+    if (m_tail.size() < 2)
         return false;
-    const uchar lead = byte(continuation + 1);
-    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return continuation + 1 < length;
+    const auto byte = [this](int i) { return uchar(m_tail[i]); };
+    const char16_t last =
+        m_littleEndian ? char16_t(byte(1) << 8 | byte(0)) : char16_t(byte(0) << 8 | byte(1));
+    return QChar::isHighSurrogate(last);
 }
 
-bool FlexGrid::TextReader::append(const char16_t *from, const char16_t *to)
+// The line's length in UTF-16 units, as the limit counts it: counted only once its bytes
+// pass the limit (there are never fewer bytes than units), and then only what is new.
+qint64 FlexGrid::TextReader::lineUnits()
 {
-    m_row.text.append(reinterpret_cast<const QChar *>(from), to - from);
-    if (m_row.text.size() > kMaxLineChars) {
+    const char *const line = m_line.constData();
+    for (; m_unitsCounted < m_lineBytes; ++m_unitsCounted) {
+        const auto b = uchar(line[m_unitsCounted]);
+        m_lineUnits += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
+    return m_lineUnits;
+}
+
+bool FlexGrid::TextReader::checkLineLength()
+{
+    if (m_lineBytes > kMaxLineChars && lineUnits() > kMaxLineChars) {
         return fail(loadTooLarge,
                     QStringLiteral("The file is too wide for this program: line %1 is longer "
                                    "than %2 characters.")
@@ -220,22 +363,36 @@ bool FlexGrid::TextReader::append(const char16_t *from, const char16_t *to)
     return true;
 }
 
-bool FlexGrid::TextReader::parse(QStringView text)
+/// Room for bytes more at the end of the line.
+char *FlexGrid::TextReader::lineRoom(qsizetype bytes)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    const char16_t sep = m_sep;
+    if (m_lineBytes + bytes > m_line.size())
+        m_line.resize(std::max(m_lineBytes + bytes, 2 * m_line.size()));
+    return m_line.data() + m_lineBytes;
+}
+
+bool FlexGrid::TextReader::append(const char *from, const char *to)
+{
+    std::memcpy(lineRoom(to - from), from, std::size_t(to - from));
+    m_lineBytes += to - from;
+    return checkLineLength();
+}
+
+bool FlexGrid::TextReader::parse(const char *p, const char *const end)
+{
+    const char sep = m_sep;
+    const ByteSet &stops = m_plainStops;
     while (p < end) {
         switch (m_state) {
         case AfterCR:
             // A CR ended the line; the LF of a CRLF belongs to it.
             m_state = FieldStart;
-            if (*p == u'\n')
+            if (*p == '\n')
                 ++p;
             break;
         case FieldStart:
             m_lineOpen = true;
-            if (*p == u'"') {
+            if (*p == '"') {
                 ++p;
                 m_state = Quoted;
                 m_quoteLine = lineNumber();
@@ -244,21 +401,24 @@ bool FlexGrid::TextReader::parse(QStringView text)
             m_state = Plain;
             [[fallthrough]];
         case Plain: {
-            // Plain text up to the next separator or line end, taken in one piece.
-            const char16_t *const start = p;
-            while (p < end && *p != sep && *p != u'\r' && *p != u'\n')
-                ++p;
-            if (!append(start, p))
+            // Plain text up to the next separator or line end, copied as it is scanned:
+            // most fields are a few bytes long.
+            char *const line = lineRoom(end - p);
+            char *to = line;
+            while (p < end && !stops[uchar(*p)])
+                *to++ = *p++;
+            m_lineBytes += to - line;
+            if (!checkLineLength())
                 return false;
             if (p == end)
                 return true;
-            const char16_t ch = *p++;
+            const char ch = *p++;
             if (ch == sep) {
                 m_state = FieldStart;
                 if (!endField())
                     return false;
             } else {
-                m_state = ch == u'\r' ? AfterCR : FieldStart;
+                m_state = ch == '\r' ? AfterCR : FieldStart;
                 if (!endLine())
                     return false;
             }
@@ -266,9 +426,9 @@ bool FlexGrid::TextReader::parse(QStringView text)
         }
         case Quoted: {
             // A quoted field runs to the quote that is not doubled, line ends included.
-            const char16_t *const start = p;
-            while (p < end && *p != u'"')
-                ++p;
+            const char *const start = p;
+            const void *const quote = std::memchr(p, '"', std::size_t(end - p));
+            p = quote ? static_cast<const char *>(quote) : end;
             if (!append(start, p))
                 return false;
             if (p == end)
@@ -278,16 +438,17 @@ bool FlexGrid::TextReader::parse(QStringView text)
             break;
         }
         case QuoteSeen: {
-            const char16_t ch = *p++;
-            if (ch == u'"') {
-                m_row.text += u'"';
+            const char ch = *p++;
+            if (ch == '"') {
+                if (!append(p - 1, p))
+                    return false;
                 m_state = Quoted;
             } else if (ch == sep) {
                 m_state = FieldStart;
                 if (!endField())
                     return false;
-            } else if (ch == u'\r' || ch == u'\n') {
-                m_state = ch == u'\r' ? AfterCR : FieldStart;
+            } else if (ch == '\r' || ch == '\n') {
+                m_state = ch == '\r' ? AfterCR : FieldStart;
                 if (!endLine())
                     return false;
             } else {
@@ -302,60 +463,49 @@ bool FlexGrid::TextReader::parse(QStringView text)
     return true;
 }
 
-bool FlexGrid::TextReader::endField()
+bool FlexGrid::TextReader::tooManyFields()
 {
-    m_row.ends.push_back(quint32(m_row.text.size()));
+    return fail(loadTooLarge, QStringLiteral("The file is too wide for this program: line %1 has "
+                                             "more than %2 fields.")
+                                  .arg(number(lineNumber()), number(kMaxCols)));
+}
+
+inline bool FlexGrid::TextReader::endField()
+{
+    m_ends.push_back(quint32(m_lineBytes));
     // A separator follows, so the line has one field more than this.
-    if (m_row.ends.size() >= std::size_t(kMaxCols)) {
-        return fail(loadTooLarge,
-                    QStringLiteral("The file is too wide for this program: line %1 has more "
-                                   "than %2 fields.")
-                        .arg(number(lineNumber()), number(kMaxCols)));
-    }
-    return true;
+    return m_ends.size() < std::size_t(kMaxCols) || tooManyFields();
 }
 
 bool FlexGrid::TextReader::endLine()
 {
-    m_row.ends.push_back(quint32(m_row.text.size()));
-    if (m_row.ends.size() > std::size_t(kMaxCols)) {
-        return fail(loadTooLarge,
-                    QStringLiteral("The file is too wide for this program: line %1 has more "
-                                   "than %2 fields.")
-                        .arg(number(lineNumber()), number(kMaxCols)));
-    }
-    cols = std::max(cols, int(m_row.ends.size()));
-    const qsizetype length = m_row.text.size();
-    const std::size_t fields = m_row.ends.size();
-    if (length == 0) {
-        // A row of empty cells holds nothing at all.
-        m_row = Row();
-    } else if (m_row.text.capacity() > 2 * length + 64) {
-        m_row.text.squeeze(); // sized for a longer line before it
-    }
-    rows.push_back(std::move(m_row));
+    m_ends.push_back(quint32(m_lineBytes));
+    if (m_ends.size() > std::size_t(kMaxCols))
+        return tooManyFields();
+    cols = std::max(cols, int(m_ends.size()));
+    rows.appendRow(m_line.constData(), m_ends.data(), int(m_ends.size()));
+    m_lineBytes = 0;
+    m_ends.clear();
+    m_lineUnits = 0;
+    m_unitsCounted = 0;
     m_lineOpen = false;
-    if (rows.size() > std::size_t(kMaxRows)) {
+    if (rows.rows() > kMaxRows) {
         return fail(loadTooLarge,
                     QStringLiteral("The file is too long for this program: more than %1 lines.")
                         .arg(number(kMaxRows)));
     }
-    if (qint64(rows.size()) * cols > kMaxCells) {
+    if (qint64(rows.rows()) * cols > kMaxCells) {
         return fail(loadTooLarge,
                     QStringLiteral("The file is too large for this program: more than %1 cells "
                                    "(%2 lines of up to %3 fields).")
-                        .arg(number(kMaxCells), number(qint64(rows.size())), number(cols)));
+                        .arg(number(kMaxCells), number(qint64(rows.rows())), number(cols)));
     }
-    // Sample rows look alike: size the next row like this one.
-    m_row = Row();
-    m_row.text.reserve(length);
-    m_row.ends.reserve(fields);
     return true;
 }
 
 bool FlexGrid::TextReader::finish()
 {
-    if (!m_decoder && !startDecoding(std::exchange(m_head, QByteArray())))
+    if (m_encoding == Undecided && !startDecoding(std::exchange(m_head, QByteArray())))
         return false;
     if (endsInsideCharacter())
         return fail(loadMalformed, QStringLiteral("The file ends inside a character."));
@@ -370,9 +520,11 @@ bool FlexGrid::TextReader::finish()
 bool FlexGrid::fromText(const QByteArray &bytes, QChar sep, qsizetype pieceBytes)
 {
     m_loadResult = loadOk;
+    if (!isSeparator(sep))
+        return failLoad(loadUnreadable, QStringLiteral("Unknown field separator."));
     if (bytes.size() > kMaxFileBytes)
         return failLoad(loadTooLarge, tooLargeText(bytes.size()));
-    TextReader reader(sep);
+    TextReader reader(char(sep.unicode()));
     const qsizetype piece = std::max<qsizetype>(pieceBytes, 1);
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
         if (!reader.feedBytes(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at))))
@@ -387,25 +539,50 @@ bool FlexGrid::fromText(const QByteArray &bytes, QChar sep, qsizetype pieceBytes
 bool FlexGrid::LoadGrid(const QString &fileName, int format)
 {
     m_loadResult = loadOk;
-    QChar sep;
+    char sep;
     if (!separatorOf(format, sep))
         return failLoad(loadUnreadable, m_error);
     QFile file(fileName);
-    const auto unreadable = [&] {
+    if (!file.open(QIODevice::ReadOnly)) {
         return failLoad(loadUnreadable,
                         QStringLiteral("Cannot read \"%1\": %2")
                             .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    }
+    return load(file, sep, fileName);
+}
+
+bool FlexGrid::LoadGrid(QIODevice &device, int format)
+{
+    m_loadResult = loadOk;
+    char sep;
+    if (!separatorOf(format, sep))
+        return failLoad(loadUnreadable, m_error);
+    const auto *file = qobject_cast<QFileDevice *>(&device);
+    return load(device, sep, file ? file->fileName() : QString());
+}
+
+bool FlexGrid::load(QIODevice &device, char sep, const QString &name)
+{
+    const auto unreadable = [&] {
+        const QString what =
+            name.isEmpty() ? QStringLiteral("the data")
+                           : QLatin1Char('"') + QDir::toNativeSeparators(name) + QLatin1Char('"');
+        return failLoad(loadUnreadable,
+                        QStringLiteral("Cannot read %1: %2").arg(what, device.errorString()));
     };
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device.isReadable())
         return unreadable();
     // A device or pipe tells no size: the count of the bytes read stops it instead.
-    if (!file.isSequential() && file.size() > kMaxFileBytes)
-        return failLoad(loadTooLarge, tooLargeText(file.size()));
+    if (!device.isSequential() && device.size() > kMaxFileBytes)
+        return failLoad(loadTooLarge, tooLargeText(device.size()));
     TextReader reader(sep);
+    // Sample lines are some 60 bytes long; only the part of the room filled takes memory.
+    if (!device.isSequential())
+        reader.rows.reserve(int(std::min<qint64>(device.size() / 32 + 64, kMaxRows + 1)));
     QByteArray piece(kReadPieceBytes, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
+        const qint64 got = device.read(piece.data(), piece.size());
         if (got < 0)
             return unreadable();
         if (got == 0)
@@ -440,11 +617,7 @@ void FlexGrid::adopt(TextReader &reader)
 {
     // Cells beyond a shorter line's end read as "", so no row needs padding. Row and column
     // sizes belong to the grid, not to the file: they stay.
-    std::vector<Row> rows;
-    rows.reserve(reader.rows.size());
-    std::move(reader.rows.begin(), reader.rows.end(), std::back_inserter(rows));
-    reader.rows.clear();
-    m_rows = std::move(rows);
+    m_cells = std::move(reader.rows);
     m_cols = reader.cols;
     m_error.clear();
     m_loadResult = loadOk;
@@ -452,27 +625,83 @@ void FlexGrid::adopt(TextReader &reader)
 
 // ---------------------------------------------------------------- writing
 
+/// Writes the lines of the grid, straight from the cells' bytes, a piece at a time.
+class FlexGrid::TextWriter
+{
+  public:
+    TextWriter(const FlexGrid &grid, char sep)
+        : m_grid(grid), m_sep(sep), m_special(byteSet({sep, '"', '\r', '\n'})),
+          m_cells(std::size_t(std::max(grid.m_cols, 1)))
+    {
+    }
+
+    /// The next lines, at least minBytes of them unless the grid ends first; empty at the
+    /// end. Valid until the next call.
+    QByteArrayView next(qsizetype minBytes);
+    /// Room for this many bytes of text.
+    void reserve(qsizetype bytes) { m_out.resize(std::max(bytes, m_out.size())); }
+    /// The text of the last call of next(), taken.
+    QByteArray take()
+    {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
+
+  private:
+    const FlexGrid &m_grid;
+    const char m_sep;
+    const ByteSet m_special;
+    std::vector<QByteArrayView> m_cells;
+    QByteArray m_out; // its size is room: the text fills m_used bytes of it
+    qsizetype m_used = 0;
+    int m_row = 0;
+};
+
+QByteArrayView FlexGrid::TextWriter::next(qsizetype minBytes)
+{
+    const int cols = m_grid.m_cols;
+    m_used = 0;
+    for (; m_row < m_grid.Rows() && m_used < minBytes; ++m_row) {
+        m_grid.m_cells.rowCells(m_row, m_cells.data(), cols);
+        qsizetype most = cols + 2; // every cell quoted, with every byte a doubled quote
+        for (int c = 0; c < cols; ++c)
+            most += 2 * m_cells[std::size_t(c)].size() + 2;
+        if (m_used + most > m_out.size())
+            m_out.resize(std::max(m_used + most, m_out.size() + m_out.size() / 2));
+        char *const begin = m_out.data();
+        char *o = begin + m_used;
+        for (int c = 0; c < cols; ++c) {
+            if (c > 0)
+                *o++ = m_sep;
+            o = writeField(o, m_cells[std::size_t(c)], m_special);
+        }
+        *o++ = '\r';
+        *o++ = '\n';
+        m_used = o - begin;
+    }
+    return QByteArrayView(m_out.constData(), m_used);
+}
+
 QByteArray FlexGrid::toText(QChar separator) const
 {
-    // Each line is encoded straight onto the end of the text, with no copy of its own.
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    QByteArray out;
-    QString line;
-    for (const Row &row : m_rows) {
-        line.clear();
-        for (int c = 0; c < m_cols; ++c) {
-            if (c > 0)
-                line += separator;
-            appendField(line, row.cell(std::size_t(c)), separator);
-        }
-        line += u"\r\n";
-        const qsizetype used = out.size();
-        const qsizetype room = encoder.requiredSpace(line.size());
-        if (used + room > out.capacity())
-            out.reserve(std::max(used + room, out.capacity() * 3 / 2));
-        out.resize(used + room);
-        char *const end = encoder.appendToBuffer(out.data() + used, line);
-        out.truncate(end - out.constData());
-    }
-    return out;
+    Q_ASSERT(isSeparator(separator));
+    TextWriter writer(*this, char(separator.unicode()));
+    // Sized once for the usual case of few quoted fields.
+    writer.reserve(qsizetype(m_cells.textBytes() + qint64(Rows()) * (m_cols + 2)));
+    writer.next(std::numeric_limits<qsizetype>::max());
+    return writer.take();
+}
+
+bool FlexGrid::SaveGrid(const QString &fileName, int format)
+{
+    char sep;
+    if (!separatorOf(format, sep))
+        return false;
+    // Written in pieces: a week of samples is never held a second time as text.
+    TextWriter writer(*this, sep);
+    const auto next = [&writer] { return writer.next(kReadPieceBytes); };
+    if (SafeSave::replaceFile(fileName, next, &m_error) != SafeSave::Saved)
+        return false;
+    m_error.clear();
+    return true;
 }

@@ -1,18 +1,143 @@
 #include "platform/CommonDialog.h"
 #include "platform/FlexGrid.h"
+#include "platform/PackedRows.h"
 #include "tests/support/GridText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
+namespace
+{
+
+/// A stream that never ends: pattern over and over, counting what was read of it.
+class EndlessDevice : public QIODevice
+{
+  public:
+    explicit EndlessDevice(QByteArray pattern) : m_pattern(std::move(pattern))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 served() const { return m_served; }
+
+  protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        for (qint64 i = 0; i < maxSize; ++i)
+            data[i] = m_pattern[qsizetype((m_served + i) % m_pattern.size())];
+        m_served += maxSize;
+        return maxSize;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+  private:
+    const QByteArray m_pattern;
+    qint64 m_served = 0;
+};
+
+/// What a grid must hold, kept the plain way: a list of rows of texts.
+struct ModelGrid {
+    int cols = 0;
+    QList<QStringList> rows;
+
+    QString cell(int r, int c) const
+    {
+        return r < rows.size() && c < rows[r].size() ? rows[r][c] : QString();
+    }
+};
+
+/// Runs the same edits on a grid and on the plain model of it.
+class Edits
+{
+  public:
+    FlexGrid grid;
+    ModelGrid model;
+
+    void setCols(int cols)
+    {
+        grid.setCols(cols);
+        model.cols = cols;
+        for (QStringList &row : model.rows) {
+            if (row.size() > cols)
+                row.resize(cols);
+        }
+    }
+    void setRows(int rows)
+    {
+        grid.setRows(rows);
+        model.rows.resize(rows);
+    }
+    void set(int r, int c, const QString &text)
+    {
+        grid.setTextMatrix(r, c, text);
+        if (r < 0 || r >= model.rows.size() || c < 0 || c >= model.cols)
+            return;
+        QStringList &row = model.rows[r];
+        if (row.size() <= c)
+            row.resize(c + 1);
+        row[c] = text;
+    }
+    void addItem(const QString &item)
+    {
+        grid.AddItem(item);
+        model.rows.append(item.isEmpty() ? QStringList() : item.split(u'\t').mid(0, model.cols));
+    }
+    void clear()
+    {
+        grid.Clear();
+        for (QStringList &row : model.rows)
+            row.clear();
+    }
+    void load(const QByteArray &text)
+    {
+        QVERIFY2(grid.fromText(text, u','), qPrintable(grid.errorString()));
+        model = {};
+        for (const QByteArray &line : text.split('\n')) {
+            const QStringList cells = QString::fromUtf8(line).split(u',');
+            model.cols = std::max(model.cols, int(cells.size()));
+            model.rows.append(cells);
+        }
+        if (text.endsWith('\n'))
+            model.rows.removeLast();
+    }
+};
+
+/// Cell texts of many kinds: empty, short, beyond ASCII, needing quotes, long.
+QString someText(QRandomGenerator &random)
+{
+    static const QStringList texts = {QString(),
+                                      "1",
+                                      "23.4",
+                                      " -OFL",
+                                      "a,b",
+                                      "say \"hi\"",
+                                      "two\nlines",
+                                      "\t",
+                                      QString::fromUtf8("\xCB\x9A"
+                                                        "C"),
+                                      QString::fromUtf8("\xF0\x9F\x8C\xA1"),
+                                      QString(QChar::ByteOrderMark) + "x",
+                                      QString(300, u'w')};
+    return texts[random.bounded(int(texts.size()))];
+}
+
+using EditScript = std::function<void(Edits &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(EditScript)
+
 // The data file text of the grid: what is written reads back cell for cell, files of other
 // programs open, and anything else is refused with a reason, in memory and time that follow
-// the file's size. Also the printed grid.
+// the file's size. Also the grid's cells through any order of writes, and the printed grid.
 class TestDataFile : public QObject
 {
     Q_OBJECT
@@ -52,6 +177,26 @@ class TestDataFile : public QObject
     /// A grid that a refused load must leave as it is.
     static FlexGrid keptGrid() { return gridOf({{"", "kept"}, {"", "1", "2"}}); }
 
+    /// Every cell as the model has it, read one by one and a row at a time (with cells past
+    /// the last column, which read empty).
+    static void compareWithModel(const FlexGrid &grid, const ModelGrid &model)
+    {
+        QCOMPARE(grid.Rows(), int(model.rows.size()));
+        QCOMPARE(grid.Cols(), model.cols);
+        std::vector<QByteArrayView> cells(std::size_t(model.cols) + 2);
+        for (int r = 0; r < grid.Rows(); ++r) {
+            QCOMPARE(grid.rowUtf8(r, cells.data(), int(cells.size())), int(cells.size()));
+            for (int c = 0; c < int(cells.size()); ++c) {
+                const QString want = model.cell(r, c);
+                if (c < model.cols)
+                    QCOMPARE(grid.TextMatrix(r, c), want);
+                QCOMPARE(cells[std::size_t(c)].toByteArray(),
+                         c < model.cols ? want.toUtf8() : QByteArray());
+                QCOMPARE(grid.cellUtf8(r, c).toByteArray(), cells[std::size_t(c)].toByteArray());
+            }
+        }
+    }
+
   private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -87,7 +232,152 @@ class TestDataFile : public QObject
                 FlexGrid read;
                 QVERIFY2(read.fromText(text, sep, piece), qPrintable(read.errorString()));
                 compareGrids(read, written);
+                // The same text as UTF-16, a surrogate pair cut anywhere.
+                for (const bool littleEndian : {true, false}) {
+                    FlexGrid wide;
+                    QVERIFY2(
+                        wide.fromText(utf16(QString::fromUtf8(text), littleEndian), sep, piece),
+                        qPrintable(wide.errorString()));
+                    compareGrids(wide, written);
+                }
             }
+        }
+    }
+
+    void keepsEveryCellThroughEdits_data()
+    {
+        // Rows written cell by cell are kept apart and packed later; rewritten packed rows
+        // leave dead bytes that are cleared away. However the writes come, every cell stays.
+        QTest::addColumn<EditScript>("edits");
+        QTest::addColumn<bool>("readsBack"); // every line within the limits of a file
+        QTest::newRow("a recording: sample rows appended, statistics rewritten each time")
+            << EditScript([](Edits &e) {
+                   e.setRows(20);
+                   e.setCols(12);
+                   for (int c = 1; c < 12; ++c)
+                       e.set(19, c, QStringLiteral("T%1").arg(c));
+                   for (int i = 1; i <= 300; ++i) {
+                       e.addItem(QString());
+                       const int r = e.grid.Rows() - 1;
+                       for (int c = 1; c < 12; ++c)
+                           e.set(r, c, QString::number(i * 10 + c / 10.0, 'f', 1));
+                       e.set(7, 2, QString::number(i));
+                       for (int row = 11; row <= 16; ++row)
+                           e.set(row, 5, QString::number(i * row));
+                   }
+               })
+            << true;
+        QTest::newRow("writes anywhere, again and again") << EditScript([](Edits &e) {
+            QRandomGenerator random(7);
+            e.setCols(9);
+            e.setRows(200);
+            for (int i = 0; i < 20000; ++i) {
+                if (i % 97 == 0) {
+                    QString item;
+                    for (int f = random.bounded(12); f > 0; --f)
+                        item += someText(random) + u'\t';
+                    e.addItem(item);
+                }
+                e.set(random.bounded(-1, e.grid.Rows() + 1), random.bounded(-1, 10),
+                      someText(random));
+            }
+        }) << true;
+        const auto fill = [](Edits &e) {
+            e.setCols(10);
+            for (int r = 0; r < 150; ++r)
+                e.addItem(QStringLiteral("%1\ta\tb\tc\td\te\tf\tg\th\ti").arg(r));
+            e.set(3, 8, QStringLiteral("loose"));
+        };
+        QTest::newRow("columns cut and widened again") << EditScript([fill](Edits &e) {
+            fill(e);
+            e.setCols(4);
+            e.setCols(10); // what was cut off does not come back
+            e.set(5, 9, QStringLiteral("new"));
+        }) << true;
+        QTest::newRow("rows cut and added again") << EditScript([fill](Edits &e) {
+            fill(e);
+            e.setRows(40);
+            e.setRows(80);
+            e.set(70, 1, QStringLiteral("later"));
+        }) << true;
+        QTest::newRow("cleared, then written") << EditScript([fill](Edits &e) {
+            fill(e);
+            e.clear();
+            e.set(2, 2, QStringLiteral("after clear"));
+            e.setCols(0);
+            e.setCols(3);
+            e.addItem(QStringLiteral("x\ty\tz\tcut"));
+        }) << true;
+        QTest::newRow("a loaded file with ragged lines, then edited") << EditScript([](Edits &e) {
+            QByteArray text;
+            for (int r = 0; r < 500; ++r)
+                text += QByteArray("a,").repeated(r % 7) + QByteArray::number(r) + '\n';
+            e.load(text);
+            for (int r = 0; r < 500; r += 3)
+                e.set(r, 6, QStringLiteral("past the end of line %1").arg(r));
+            for (int r = 1; r < 500; r += 5)
+                e.set(r, 0, QString());
+            e.addItem(QStringLiteral("last"));
+        }) << true;
+        QTest::newRow("a row too large to pack among packed ones") << EditScript([](Edits &e) {
+            e.setCols(3);
+            e.setRows(5);
+            e.set(2, 1, QString(int(PackedRows::kChunkBytes) + 10, u'L'));
+            for (int r = 0; r < 200; ++r)
+                e.addItem(QStringLiteral("row %1\tx").arg(r));
+            e.set(2, 2, QStringLiteral("beside it"));
+        }) << false;
+    }
+    void keepsEveryCellThroughEdits()
+    {
+        QFETCH(EditScript, edits);
+        QFETCH(bool, readsBack);
+        Edits e;
+        edits(e);
+        if (QTest::currentTestFailed())
+            return;
+        compareWithModel(e.grid, e.model);
+        if (QTest::currentTestFailed())
+            return;
+        const FlexGrid copy = e.grid; // a copy keeps its cells when the grid moves on
+        e.grid.setTextMatrix(0, 0, QStringLiteral("changed"));
+        compareWithModel(copy, e.model);
+        for (const QChar sep : {QChar(u','), QChar(u'\t')}) {
+            if (!readsBack)
+                break;
+            FlexGrid read;
+            QVERIFY2(read.fromText(copy.toText(sep), sep), qPrintable(read.errorString()));
+            compareGrids(read, copy);
+        }
+    }
+
+    void rewritesLeaveNoGarbage()
+    {
+        // Rewriting every packed row again and again: the dead bytes are cleared away, so
+        // the rows take about what their cells do, and few rows are left loose.
+        PackedRows rows;
+        const QByteArray cells = "2026/01/02"
+                                 "03:04:05"
+                                 "21.1"
+                                 "23.4"
+                                 "19.8"
+                                 "OPEN";
+        const quint32 ends[] = {0, 10, 18, 22, 26, 30, 34};
+        for (int r = 0; r < 20000; ++r)
+            rows.appendRow(cells.constData(), ends, 7);
+        const qint64 packed = rows.heldBytes();
+        for (int pass = 1; pass <= 10; ++pass) {
+            for (int r = 0; r < rows.rows(); ++r)
+                rows.setCell(r, 4, QByteArray::number(pass * 100000 + r));
+        }
+        QVERIFY2(
+            rows.heldBytes() < 3 * packed,
+            qPrintable(
+                QStringLiteral("%1 bytes held, %2 when packed").arg(rows.heldBytes()).arg(packed)));
+        QVERIFY(rows.looseRows() <= PackedRows::kMaxLoose);
+        for (int r = 0; r < rows.rows(); ++r) {
+            QCOMPARE(rows.cell(r, 4).toByteArray(), QByteArray::number(1000000 + r));
+            QCOMPARE(rows.cell(r, 6).toByteArray(), QByteArray("OPEN"));
         }
     }
 
@@ -110,6 +400,14 @@ class TestDataFile : public QObject
             << QByteArray("a\r\nb,c,d\r\n") << QList<QStringList>{{"a", "", ""}, {"b", "c", "d"}};
         QTest::newRow("quote inside a plain field is text")
             << QByteArray("5\"5,x\r\n") << QList<QStringList>{{"5\"5", "x"}};
+        QTest::newRow("the last code point and noncharacters are text")
+            << QByteArray("\xF4\x8F\xBF\xBF,\xEF\xBF\xBE\r\n")
+            << QList<QStringList>{
+                   {QString::fromUtf8("\xF4\x8F\xBF\xBF"), QString::fromUtf8("\xEF\xBF\xBE")}};
+        // The line limit counts characters, not bytes: this line is 3 MB.
+        const QString euros(int(FlexGrid::kMaxLineChars), QChar(0x20AC));
+        QTest::newRow("a line of 1,048,576 three-byte characters")
+            << euros.toUtf8() << QList<QStringList>{{euros}};
     }
     void opensFilesOfOtherPrograms()
     {
@@ -140,6 +438,16 @@ class TestDataFile : public QObject
                                         << "begins in line 2 is not closed";
         QTest::newRow("text after a closing quote")
             << QByteArray("a\r\n\"b\"x,c\r\n") << malformed << "closing quote in line 2";
+        QTest::newRow("overlong form of a slash")
+            << QByteArray("a,\xC0\xAF\r\n") << malformed << "not UTF-8 text";
+        QTest::newRow("overlong three-byte form")
+            << QByteArray("a,\xE0\x80\xAF\r\n") << malformed << "not UTF-8 text";
+        QTest::newRow("a surrogate encoded")
+            << QByteArray("a,\xED\xA0\x80\r\n") << malformed << "not UTF-8 text";
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("a,\xF4\x90\x80\x80\r\n") << malformed << "not UTF-8 text";
+        QTest::newRow("a character cut by a line end")
+            << QByteArray("a,\xE2\x82\r\nb\r\n") << malformed << "not UTF-8 text";
         QTest::newRow("cut inside a character") << QByteArray("a,\xCB\x9A"
                                                               "C\r\nb,\xCB")
                                                 << malformed << "ends inside a character";
@@ -172,6 +480,9 @@ class TestDataFile : public QObject
             << QByteArray(FlexGrid::kMaxCols - 1, ',') +
                    QByteArray(FlexGrid::kMaxCells / FlexGrid::kMaxCols + 1, '\n')
             << tooLarge << "more than 67,108,864 cells";
+        QTest::newRow("a line of 1,048,577 three-byte characters")
+            << QString(int(FlexGrid::kMaxLineChars) + 1, QChar(0x20AC)).toUtf8() << tooLarge
+            << "line 1 is longer than 1,048,576 characters";
         QTest::newRow("one line of 50 MB") << QByteArray(50 << 20, 'x') << tooLarge
                                            << "line 1 is longer than 1,048,576 characters";
         QTest::newRow("a quoted field of 50 MB")
@@ -188,6 +499,35 @@ class TestDataFile : public QObject
         QVERIFY(!grid.LoadGrid(path, FlexGrid::flexFileCommaText));
         QCOMPARE(int(grid.loadResult()), result);
         QVERIFY2(grid.errorString().contains(reason), qPrintable(grid.errorString()));
+        compareGrids(grid, keptGrid());
+    }
+
+    void stopsReadingWhereRefused_data()
+    {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<qint64>("limitAt"); // bytes read when the limit is passed
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("endless empty lines")
+            << QByteArray("\n") << qint64(FlexGrid::kMaxRows) + 1 << "more than 4,194,304 lines";
+        QTest::newRow("endless commas")
+            << QByteArray(",") << qint64(FlexGrid::kMaxCols) << "line 1 has more than 256 fields";
+        QTest::newRow("one endless line") << QByteArray("x") << qint64(FlexGrid::kMaxLineChars) + 1
+                                          << "line 1 is longer than 1,048,576 characters";
+    }
+    void stopsReadingWhereRefused()
+    {
+        // A stream (a pipe, a device) tells no size: the reader must give up where the limit
+        // is passed, with the limit's message, not read on to the end that never comes.
+        QFETCH(QByteArray, pattern);
+        QFETCH(qint64, limitAt);
+        QFETCH(QString, reason);
+        EndlessDevice stream(pattern);
+        FlexGrid grid = keptGrid();
+        QVERIFY(!grid.LoadGrid(stream, FlexGrid::flexFileCommaText));
+        QCOMPARE(grid.loadResult(), FlexGrid::loadTooLarge);
+        QVERIFY2(grid.errorString().contains(reason), qPrintable(grid.errorString()));
+        QVERIFY2(stream.served() <= limitAt + FlexGrid::kReadPieceBytes,
+                 qPrintable(QStringLiteral("%1 bytes read").arg(stream.served())));
         compareGrids(grid, keptGrid());
     }
 

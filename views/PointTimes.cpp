@@ -1,5 +1,6 @@
 #include "views/PointTimes.h"
 
+#include "platform/FlexGrid.h"
 #include "views/StampCode.h"
 
 void PointTimes::Reset()
@@ -60,5 +61,5 @@ void PointTimes::Append(QByteArrayView date, QByteArrayView time)
     if (StampCode::Pack(date, time, code))
         m_codes.push_back(code);
     else
-        Append(QString::fromUtf8(date) + QLatin1Char(' ') + QString::fromUtf8(time));
+        Append(FlexGrid::TextOf(date) + QLatin1Char(' ') + FlexGrid::TextOf(time));
 }

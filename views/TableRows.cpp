@@ -293,7 +293,7 @@ TableRows::Value TableRows::Value::FromStoreCell(QByteArrayView cell)
         v.m_kind = Tenths;
         return v;
     }
-    return FromText(DiffTemp(QString::fromUtf8(cell), QString()));
+    return FromText(DiffTemp(FlexGrid::TextOf(cell), QString()));
 }
 
 QString TableRows::Value::Text() const
@@ -523,7 +523,7 @@ TableRows::Stamp TableRows::StampOf(QByteArrayView date, QByteArrayView time) co
     Stamp stamp = 0;
     if (StampCode::Pack(date, time, stamp) && IsRealStamp(date, time))
         return stamp;
-    return StampOf(QString::fromUtf8(date) + QLatin1Char(' ') + QString::fromUtf8(time));
+    return StampOf(FlexGrid::TextOf(date) + QLatin1Char(' ') + FlexGrid::TextOf(time));
 }
 
 QString TableRows::StampDate(Stamp stamp) const
@@ -725,7 +725,7 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
             return DifferenceValue(x - y);
         }
         return Value::FromText(
-            DiffTemp(QString::fromUtf8(cell(a)), QString::fromUtf8(cell(b))));
+            DiffTemp(FlexGrid::TextOf(cell(a)), FlexGrid::TextOf(cell(b))));
     };
     if (name == QLatin1String("T1-T2"))
         return inputs >= 2 ? difference(5, 6) : Value();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -40,18 +41,28 @@ SafeSave::Outcome cancel(QSaveFile *f, QString *error, const QString &path, cons
 SafeSave::Outcome SafeSave::replaceFile(const QString &path, const QByteArray &bytes,
                                         QString *error)
 {
+    bool given = false;
+    return replaceFile(
+        path, [&]() { return std::exchange(given, true) ? QByteArrayView() : bytes; }, error);
+}
+
+SafeSave::Outcome SafeSave::replaceFile(const QString &path,
+                                        const std::function<QByteArrayView()> &next, QString *error)
+{
     QSaveFile f(path);
     // Unbuffered: a disk that fills up refuses a write at once, not at a late flush whose
     // failure the commit would not see.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(CannotCreate, error, path, reasonOf(f));
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        // A write that stops short is tried again, so the system names the reason.
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return cancel(&f, error, path, reasonOf(f));
-        done += n;
+    for (QByteArrayView bytes = next(); !bytes.isEmpty(); bytes = next()) {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            // A write that stops short is tried again, so the system names the reason.
+            const qint64 n = f.write(bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                return cancel(&f, error, path, reasonOf(f));
+            done += n;
+        }
     }
     if (!f.flush())
         return cancel(&f, error, path, reasonOf(f));

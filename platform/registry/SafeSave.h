@@ -3,7 +3,10 @@
 // settings file, the registry file and the data files are all written this way.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 class SafeSave
 {
@@ -19,5 +22,9 @@ class SafeSave
     /// step. On any failure the old file (or none) is left as it was and *error (when
     /// given) names the file and the reason in words a user can act on.
     static Outcome replaceFile(const QString &path, const QByteArray &bytes,
+                               QString *error = nullptr);
+    /// The same with the bytes handed over in pieces, so that a large file need not be held
+    /// whole: next() gives the next piece (valid until it is called again), empty at the end.
+    static Outcome replaceFile(const QString &path, const std::function<QByteArrayView()> &next,
                                QString *error = nullptr);
 };

@@ -44,7 +44,7 @@ bool sameCells(const FlexGrid &a, const FlexGrid &b)
         return false;
     for (int r = 0; r < a.Rows(); ++r) {
         for (int c = 0; c < a.Cols(); ++c) {
-            if (a.cellView(r, c) != b.cellView(r, c))
+            if (a.cellUtf8(r, c) != b.cellUtf8(r, c))
                 return false;
         }
     }
