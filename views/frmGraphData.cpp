@@ -24,6 +24,7 @@ namespace
 {
 
 QPointer<frmGraphData> gGraph;
+bool gSkipDataOnLoad = false; // reload(): the data are drawn by the caller
 
 // Design lengths in twips.
 constexpr int ClientWidth = 11745, ClientHeight = 5715;
@@ -200,6 +201,17 @@ frmGraphData *frmGraphData::loaded()
     return gGraph;
 }
 
+frmGraphData *frmGraphData::reload()
+{
+    unload();
+    // The caller redraws the data at once (a model change and the data event follow), so
+    // the load does not draw them first only to have them wiped.
+    gSkipDataOnLoad = true;
+    frmGraphData *window = instance();
+    gSkipDataOnLoad = false;
+    return window;
+}
+
 void frmGraphData::unload()
 {
     frmGraphData *window = gGraph;
@@ -272,7 +284,7 @@ void frmGraphData::Form_Load()
     InitToolbar();
     grpData->setBackground(QApplication::palette().color(QPalette::Button));
     // Recorded data go on live from the next sample; downloaded or opened data are drawn now.
-    if (!IsData() && (IsLogData() || IsFileOpen()))
+    if (!IsData() && (IsLogData() || IsFileOpen()) && !gSkipDataOnLoad)
         LoadGraphFromGrid();
     const bool realTime = RecordDesk && RecordDesk->mnMode == dmRealTime;
     Label1[2]->setVisible(realTime);

@@ -38,6 +38,9 @@ class frmGraphData : public QWidget
     static frmGraphData *loaded();
     /// Unloads the window; the next instance() loads it anew.
     static void unload();
+    /// Unloads the window and loads it anew, without drawing the data held: for a caller
+    /// that has it redraw them at once.
+    static frmGraphData *reload();
 
     /// Shows the window modeless as a child of the main window and brings it to the front.
     void Show();

@@ -138,6 +138,24 @@ bool IsDigitChar(char16_t c)
 /// alike.
 template <class Char> bool ReadPlotChars(const Char *p, const Char *end, double &value)
 {
+    // Nearly every cell is "-?d+.d", whose value is its tenths divided by ten: the division
+    // rounds correctly, as reading the text does.
+    {
+        const Char *q = p + (p < end && *p == Char('-') ? 1 : 0);
+        const qsizetype digits = end - q - 2;
+        if (digits >= 1 && digits <= 15 && end[-2] == Char('.') && IsDigitChar(char16_t(end[-1]))) {
+            qint64 tenths = 0;
+            const Char *d = q;
+            for (; d < end - 2 && IsDigitChar(char16_t(*d)); ++d)
+                tenths = tenths * 10 + (*d - Char('0'));
+            if (d == end - 2) {
+                tenths = tenths * 10 + (end[-1] - Char('0'));
+                const double v = double(tenths) / 10.0;
+                value = q == p ? v : -v; // "-0.0" is a negative zero, as read
+                return true;
+            }
+        }
+    }
     while (p < end && IsBlankChar(char16_t(*p)))
         ++p;
     while (end > p && IsBlankChar(char16_t(end[-1])))
