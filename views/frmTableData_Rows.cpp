@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVarLengthArray>
+#include <qcustomplot.h>
 
 namespace
 {
@@ -139,10 +140,8 @@ void frmTableData::LoadFileData(int first, int count)
     const QString set = QStringLiteral("Set");
     const int cols = std::min(store.Cols(), SheetFirstChannelCol + 6);
     QVarLengthArray<QByteArrayView, 16> cells(std::max(cols, 1));
-    QVector<double> xs;
-    QVector<double> ys;
-    xs.reserve(n);
-    ys.reserve(n);
+    QVector<QCPGraphData> points;
+    points.reserve(n);
     for (int i = 0; i < n; ++i) {
         if (i % step == 0 || i == n - 1)
             progress->StartProgress(i, n, status);
@@ -157,12 +156,11 @@ void frmTableData::LoadFileData(int first, int count)
         // x is the sample number: a sample without a point leaves a gap.
         double y = 0;
         if (TableRows::PointValue(value, y)) {
-            xs.append(i + 1);
-            ys.append(y);
+            points.append(QCPGraphData(i + 1, y));
             SetPointLabel(i + 1, TableRows::FirstSampleRow + i);
         }
     }
-    m_chart->AddPoints(xs, ys);
+    m_chart->AddPoints(points);
     // The axes depend only on the extremes, so one rescale after the last point is the
     // same as one after each.
     ScaleAxis();
