@@ -1,6 +1,7 @@
 // A long recording as a user watches it: a VK514 simulator paced at 9600 baud, interval
 // 00:00:01, the graph window and three table windows (T1, T2, T3) shown side by side, with
-// many rows already taken. Prints the process's processor time per slice of the run as a
+// many rows already taken (the graph draws them as after a change of unit, the tables as
+// when opened during a recording). Prints the process's processor time per slice of the run as a
 // share of one core, so a cost that grows with the rows shows as a rising figure.
 //
 // Run a Release build by hand under a display, so the windows are really drawn:
@@ -89,11 +90,8 @@ int main(int argc, char **argv)
     frmMdiMain &w = rig.window();
     w.resize(1500, 950);
     w.show();
-    if ((graph && !trigger(w, "mnuViewGraph")) ||
-        (tables && (!trigger(w, "mnuViewT1") || !trigger(w, "mnuViewT2") ||
-                    !trigger(w, "mnuViewT3"))) ||
-        !trigger(w, "mnuWindowTileInColumns")) {
-        std::fprintf(stderr, "a view command is missing or disabled\n");
+    if ((graph && !trigger(w, "mnuViewGraph"))) {
+        std::fprintf(stderr, "View > Show Graph is missing or disabled\n");
         return 1;
     }
     if (!rig.run("mnuRunStart")) {
@@ -101,14 +99,22 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Rows taken before the measurement, fed to the views as live samples are.
+    // Rows taken before the measurement: stored, then drawn again by the graph window as
+    // after a change of unit, and shown by table windows opened now, as a user opens them
+    // during a recording.
     QElapsedTimer clock;
     clock.start();
     const QDateTime start = QDateTime::currentDateTime().addSecs(-preload);
     for (int i = 0; i < preload; ++i) {
         preloadSample(start, i);
         AddDataRow(w.grdFile);
-        Q_EMIT w.DataArrive(w.grdFile.Rows() - SheetFirstDataRow);
+    }
+    Q_EMIT w.DataConverted();
+    if ((tables && (!trigger(w, "mnuViewT1") || !trigger(w, "mnuViewT2") ||
+                    !trigger(w, "mnuViewT3"))) ||
+        !trigger(w, "mnuWindowTileInColumns")) {
+        std::fprintf(stderr, "a view command is missing or disabled\n");
+        return 1;
     }
     std::printf("preloaded %d rows in %.1f s\n", preload, double(clock.elapsed()) / 1000.0);
     std::fflush(stdout);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QToolBar>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -112,9 +113,12 @@ void frmMdiMain::createStatusBar()
         m_lampPixmaps[state] = QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16);
     for (int panel : {4, 5}) {
         m_panels[panel]->setAlignment(Qt::AlignCenter);
-        m_panels[panel]->setFixedWidth(16 + 12);
         bar->addPermanentWidget(m_panels[panel]);
         showLamp(panel, 0);
+        // Of a fixed size: a lamp that changes its picture twice a poll would otherwise have
+        // the whole main window laid out again each time.
+        m_panels[panel]->setFixedSize(16 + 12, std::max(m_panels[1]->sizeHint().height(),
+                                                        m_panels[panel]->sizeHint().height()));
     }
     m_panels[4]->setToolTip(tr("Transmit"));
     m_panels[5]->setToolTip(tr("Receive"));
