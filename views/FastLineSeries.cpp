@@ -265,8 +265,8 @@ double FastLineSeries::selectTest(const QPointF &pos, bool onlySelectable, QVari
         const QPointF &a = lines[i];
         if (std::isnan(a.x()) || std::isnan(a.y()))
             continue;
-        const bool joined = i + 1 < lines.size() && !std::isnan(lines[i + 1].x()) &&
-                            !std::isnan(lines[i + 1].y());
+        const bool joined =
+            i + 1 < lines.size() && !std::isnan(lines[i + 1].x()) && !std::isnan(lines[i + 1].y());
         best = std::min(best, DistanceToSegment(pos, a, joined ? lines[i + 1] : a));
     }
     return best == std::numeric_limits<double>::max() ? -1 : best;

@@ -26,8 +26,8 @@ void TableGridView::doItemsLayout()
                 Qt::UniqueConnection);
         connect(model(), &QAbstractItemModel::layoutChanged, this,
                 &TableGridView::ModelChangedWhole, Qt::UniqueConnection);
-        connect(model(), &QAbstractItemModel::rowsRemoved, this,
-                &TableGridView::ModelChangedWhole, Qt::UniqueConnection);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, &TableGridView::ModelChangedWhole,
+                Qt::UniqueConnection);
         return;
     }
     // Only rows below the old last one came: the scroll range grows and the part of the

@@ -18,7 +18,11 @@ class TableGridView : public QTableView
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
   private:
-    void ModelChangedWhole() { m_appendedFrom = -1; m_whole = true; }
+    void ModelChangedWhole()
+    {
+        m_appendedFrom = -1;
+        m_whole = true;
+    }
 
     int m_appendedFrom = -1; // first row appended since the last layout
     bool m_whole = true;     // something other than appending happened since then

@@ -309,7 +309,6 @@ QString TableRows::Value::Text() const
     return QString();
 }
 
-
 // ---------------------------------------------------------------- the table
 
 void TableRows::InitGrid()
@@ -336,8 +335,8 @@ QString TableRows::TextMatrix(int row, int col) const
     if (col < 0 || col >= Cols || row < 0)
         return QString();
     if (row == TitleRow) {
-        static const char *const titles[Cols] = {"", "Date", "Time", "Set.Temp", "Temperature",
-                                                 "Unit"};
+        static const char *const titles[Cols] = {"",         "Date",        "Time",
+                                                 "Set.Temp", "Temperature", "Unit"};
         return QString::fromLatin1(titles[col]);
     }
     if (col == NoCol) {
@@ -577,8 +576,7 @@ void TableRows::SetRowData(int row, const QString &dateTime, const QString &valu
              Value::FromText(setValue));
 }
 
-void TableRows::AppendSample(const QString &dateTime, const QString &value,
-                             const QString &setValue)
+void TableRows::AppendSample(const QString &dateTime, const QString &value, const QString &setValue)
 {
     m_samples.emplace_back();
     SetRowData(Rows() - 1, dateTime, value, setValue);
@@ -718,14 +716,12 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
         const Value first = Value::FromStoreCell(cell(a));
         qint64 second = 0;
         const QByteArrayView other = cell(b);
-        if (first.m_kind == Value::Tenths &&
-            OneDecimalTenths(other.data(), other.size(), second)) {
+        if (first.m_kind == Value::Tenths && OneDecimalTenths(other.data(), other.size(), second)) {
             const float x = float(double(first.m_tenths) / 10.0);
             const float y = float(double(second) / 10.0);
             return DifferenceValue(x - y);
         }
-        return Value::FromText(
-            DiffTemp(FlexGrid::TextOf(cell(a)), FlexGrid::TextOf(cell(b))));
+        return Value::FromText(DiffTemp(FlexGrid::TextOf(cell(a)), FlexGrid::TextOf(cell(b))));
     };
     if (name == QLatin1String("T1-T2"))
         return inputs >= 2 ? difference(5, 6) : Value();

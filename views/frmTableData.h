@@ -95,6 +95,7 @@ class frmTableData : public QWidget
     void SetPointLabel(qint64 x, int row);
     QString PointLabel(qint64 x) const;
     void ShowLastRow();
+    void FitNumberColumn();
 
     TableRows m_rows;
     QPointer<frmMdiMain> RecordDesk;

@@ -9,6 +9,7 @@
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
@@ -75,6 +76,20 @@ QString frmTableData::PointLabel(qint64 x) const
            m_rows.TextMatrix(row, TableRows::TimeCol);
 }
 
+void frmTableData::FitNumberColumn()
+{
+    // The design's first column holds four digits; a week of samples numbers its rows in
+    // seven, which must still be read. It widens as the numbers grow, never narrows.
+    const int samples = m_rows.Rows() - TableRows::FirstSampleRow;
+    const QFontMetrics metrics(grdData->font());
+    const int needed =
+        metrics.horizontalAdvance(QString::number(samples)) + metrics.averageCharWidth();
+    if (needed > grdData->columnWidth(TableRows::NoCol)) {
+        grdData->setColumnWidth(TableRows::NoCol, needed);
+        Form_Resize();
+    }
+}
+
 void frmTableData::ShowLastRow()
 {
     const int last = TableDataModel::ModelRow(m_rows.Rows() - 1);
@@ -102,6 +117,7 @@ void frmTableData::AddRealData()
     const int row = m_rows.Rows() - 1;
     m_model->RowsChanged(TableRows::AvgRow, TableRows::MinRow);
     m_model->RowsAppended();
+    FitNumberColumn();
     // Scrolling to the new row waits for the next repaint: one scroll per burst of rows.
     if (!m_showCell->isActive())
         m_showCell->start();
@@ -165,5 +181,9 @@ void frmTableData::LoadFileData(int first, int count)
     // same as one after each.
     ScaleAxis();
     m_model->Reload();
+    // The view lays out its new rows when it next gets to it; the scroll range must take
+    // them in now, or the scroll to the last row stops at the old end.
+    grdData->doItemsLayout();
+    FitNumberColumn();
     ShowLastRow();
 }
