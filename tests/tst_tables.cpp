@@ -242,6 +242,8 @@ class TestTables : public QObject
     void rebuildFromStore_data();
     void rebuildFromStore();
     void rebuildReportsProgressUnderTheCaption();
+    void rebuildEndsAtTheLastRow_data();
+    void rebuildEndsAtTheLastRow();
     void rowsFollowTheRulesForAnyValues_data();
     void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
@@ -605,6 +607,38 @@ void TestTables::rowsFollowTheRulesForAnyValues()
             }
         }
     }
+}
+
+void TestTables::rebuildEndsAtTheLastRow_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::newRow("a few hundred") << 300;
+    QTest::newRow("a day of seconds") << 86400;
+}
+
+void TestTables::rebuildEndsAtTheLastRow()
+{
+    // After a rebuild the newest sample is in view, its number readable in full.
+    QFETCH(int, samples);
+    m_main->show();
+    frmTableData *t = OpenTable("T1");
+    t->parentWidget()->resize(420, 360);
+    QList<Sample> rows;
+    for (int i = 0; i < samples; ++i)
+        rows.append(T1Sample(QString::number(20 + i % 10) + ".0"));
+    FillStore(mcVK514, dmFileData, rows);
+    Q_EMIT m_main->FileDataArrive(0);
+    QTableView *view = t->Table();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    QCOMPARE(last.data().toString(), QString::number(samples));
+    const QRect cell = view->visualRect(last);
+    QVERIFY2(view->viewport()->rect().contains(cell), "the last row is out of view");
+    const int text = view->fontMetrics().horizontalAdvance(QString::number(samples));
+    QVERIFY2(text <= cell.width(),
+             qPrintable(QStringLiteral("%1 pixels of number in a column of %2")
+                            .arg(text)
+                            .arg(cell.width())));
 }
 
 void TestTables::rebuildReportsProgressUnderTheCaption()
