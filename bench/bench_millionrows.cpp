@@ -94,8 +94,8 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-/// Runs the event loop in slices of 50 ms until one slice keeps the processor busy for less
-/// than 5 ms (the lamp and link timers tick on); returns the clock's milliseconds at the end
+/// Runs the event loop in slices of 20 ms until one slice keeps the processor busy for less
+/// than 2 ms (the lamp and link timers tick on); returns the clock's milliseconds at the end
 /// of the last busy slice, at least from.
 double untilIdle(const QElapsedTimer &clock, double from)
 {
@@ -103,9 +103,9 @@ double untilIdle(const QElapsedTimer &clock, double from)
     for (;;) {
         const double cpu = cpuMs();
         QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
-        if (cpuMs() - cpu < 5)
+        if (cpuMs() - cpu < 2)
             return end;
         end = double(clock.nsecsElapsed()) / 1e6;
     }

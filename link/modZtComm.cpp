@@ -185,24 +185,13 @@ QString SingleText(float f)
 /// decimal form, at least one digit before the point; a zero result has no sign.
 QString FormatFixed1(double v)
 {
-    const double a = std::fabs(v);
+    qint64 tenths = 0;
     // Far beyond any temperature the 15 digits no longer reach the tenths.
-    if (!std::isfinite(v) || a >= 1e13)
+    if (!RoundToTenths(v, tenths))
         return QString::number(v, 'f', 1);
-    char buf[40] = {};
-    // d.dddddddddddddde±XX, as printf's "%.14e" writes it, but without its cost per call
-    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
-    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
-    const int exponent = std::atoi(buf + 17);
-    const int keep = exponent + 2; // digits of |v| × 10 before its point
-    long long tenths = 0;
-    if (keep > 0)
-        tenths = std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
-    if (keep >= 0 && keep < static_cast<int>(digits.size()) &&
-        digits[static_cast<std::size_t>(keep)] >= '5')
-        ++tenths;
-    const QString sign = (v < 0 && tenths != 0) ? QStringLiteral("-") : QString();
-    return sign + QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
+    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
+    const qint64 a = tenths < 0 ? -tenths : tenths;
+    return sign + QString::number(a / 10) + QLatin1Char('.') + QString::number(a % 10);
 }
 
 QString LimitText(qint32 tenths)
@@ -348,6 +337,27 @@ QString TenthsText(qint64 tenths)
 }
 
 } // namespace
+
+bool RoundToTenths(double v, qint64 &tenths)
+{
+    const double a = std::fabs(v);
+    if (!std::isfinite(v) || a >= 1e13)
+        return false;
+    char buf[40] = {};
+    // d.dddddddddddddde±XX, as printf's "%.14e" writes it, but without its cost per call
+    std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+    std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    const int keep = exponent + 2; // digits of |v| × 10 before its point
+    long long t = 0;
+    if (keep > 0)
+        t = std::stoll(digits.substr(0, static_cast<std::size_t>(keep)));
+    if (keep >= 0 && keep < static_cast<int>(digits.size()) &&
+        digits[static_cast<std::size_t>(keep)] >= '5')
+        ++t;
+    tenths = v < 0 ? -t : t;
+    return true;
+}
 
 // --- Reply decoding ---------------------------------------------------------------------
 

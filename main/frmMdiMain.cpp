@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -119,6 +120,11 @@ bool frmMdiMain::MDIForm_Load()
         return false;
     }
     setWindowTitle(QStringLiteral("VK510 Logging Software for USB"));
+    // Qt hands each fill of more than a few dozen lines (a scroll bar's groove, a chart's
+    // area) to its thread pool in pieces. For windows of this size the hand-off costs more
+    // than the fill: a recording's repaints, once a second for hours, took half again as
+    // much processor time. One helper thread keeps the pool without the crowd.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     CommManager = std::make_unique<clsComm>();
     connect(CommManager.get(), &clsComm::Updated, this, &frmMdiMain::CommManager_Updated);
     connect(CommManager.get(), &clsComm::LogInfoUpdated, this,

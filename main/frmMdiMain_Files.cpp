@@ -131,8 +131,7 @@ void frmMdiMain::ShowOpenedFile()
     if (model != RawData.Model) {
         RawData.Model = model;
         // Built anew, the graph window lays itself out for the file's model.
-        frmGraphData::unload();
-        frmGraphData::instance()->Show();
+        frmGraphData::reload()->Show();
         Q_EMIT ModelChange(RawData.Model);
         SetViewMenus();
     }

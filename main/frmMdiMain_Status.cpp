@@ -1,13 +1,18 @@
 // frmMdiMain: the information bar, the status bar and the activity lamps.
 #include "main/frmMdiMain.h"
 
+#include "main/InfoLabel.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTime>
+#include <QDateTime>
 #include <QToolBar>
+
+#include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -15,10 +20,19 @@ namespace
 const char *const kLampPictures[] = {":/status/lamp_grey.svg", ":/status/lamp_green.svg",
                                      ":/status/lamp_red.svg"};
 
-/// Time of day in seconds, with fractions.
+/// Time of day in seconds, with fractions. The lamp timer asks 25 times a second; the
+/// offset of local time is looked up (a look at the system's time zone) once a second.
 double secondsOfDay()
 {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    static qint64 offsetAt = std::numeric_limits<qint64>::min();
+    static qint64 offsetMs = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc - offsetAt >= 1000 || utc < offsetAt) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        offsetAt = utc;
+    }
+    constexpr qint64 day = 86400000;
+    return double(((utc + offsetMs) % day + day) % day) / 1000.0;
 }
 
 /// A lamp's off time has passed. An off time more than a second ahead can only be one set
@@ -51,10 +65,8 @@ void frmMdiMain::createInfoBar()
         Label1.append(label);
     }
     const auto valueLabel = [panel](const char *name, int width) {
-        auto *label = new QLabel(panel);
+        auto *label = new InfoLabel(width, panel);
         label->setObjectName(QLatin1String(name));
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setMinimumWidth(width);
         return label;
     };
     lblTime = valueLabel("lblTime", 130);
@@ -101,9 +113,12 @@ void frmMdiMain::createStatusBar()
         m_lampPixmaps[state] = QIcon(QLatin1String(kLampPictures[state])).pixmap(16, 16);
     for (int panel : {4, 5}) {
         m_panels[panel]->setAlignment(Qt::AlignCenter);
-        m_panels[panel]->setFixedWidth(16 + 12);
         bar->addPermanentWidget(m_panels[panel]);
         showLamp(panel, 0);
+        // Of a fixed size: a lamp that changes its picture twice a poll would otherwise have
+        // the whole main window laid out again each time.
+        m_panels[panel]->setFixedSize(16 + 12, std::max(m_panels[1]->sizeHint().height(),
+                                                        m_panels[panel]->sizeHint().height()));
     }
     m_panels[4]->setToolTip(tr("Transmit"));
     m_panels[5]->setToolTip(tr("Receive"));

@@ -38,7 +38,11 @@ int FlexGrid::rowUtf8(int row, QByteArrayView *cells, int count) const
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
-    const QByteArrayView bytes = cellUtf8(row, col);
+    return TextOf(cellUtf8(row, col));
+}
+
+QString FlexGrid::TextOf(QByteArrayView bytes)
+{
     // QString::fromUtf8 takes one U+FEFF at the start for a byte order mark and drops it;
     // here it is the cell's text.
     if (bytes.startsWith("\xEF\xBB\xBF"))

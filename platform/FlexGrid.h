@@ -55,6 +55,8 @@ class FlexGrid
     /// Views of cells 0 .. count - 1 of a row in one pass (cells past the row's end, or past
     /// Cols, are empty); valid until the grid next changes. Returns count.
     int rowUtf8(int row, QByteArrayView *cells, int count) const;
+    /// A cell's UTF-8 bytes as text, as TextMatrix gives it.
+    static QString TextOf(QByteArrayView bytes);
 
     /// Appends one row at the end; the tab-separated fields of item fill it from column 0.
     void AddItem(const QString &item);

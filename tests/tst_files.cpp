@@ -5,6 +5,7 @@
 #include "main/modDataStore.h"
 #include "platform/CommonDialog.h"
 #include "platform/ShowMsg.h"
+#include "tests/support/ChartPoints.h"
 #include "tests/support/GridText.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
@@ -645,8 +646,8 @@ class TestFiles : public QObject
         };
         const auto points = [](const QCPGraph *series) {
             QStringList list;
-            for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
-                list << QStringLiteral("%1:%2").arg(it->key).arg(it->value);
+            for (const QPointF &p : chartPoints(series))
+                list << QStringLiteral("%1:%2").arg(p.x()).arg(p.y());
             return list.join(QLatin1Char(' '));
         };
         const QString first = QStringLiteral("2026/01/02|03:04:00|100.0|");

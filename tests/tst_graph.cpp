@@ -254,6 +254,8 @@ class TestGraph : public QObject
     void hiddenWindowFollowsTheData();
     void unloadInsideTheLivePathEndsIt();
     void rebuildFromTheStore();
+    void labelsFollowTheDataAfterEachReload_data();
+    void labelsFollowTheDataAfterEachReload();
     void rebuildReportsProgress();
     void rebuildSkipsWhatCannotBeRead();
     void logDataOtherThanTheEndChangesNothing();
@@ -536,6 +538,90 @@ void TestGraph::rebuildFromTheStore()
     // The file's own interval is kept for the print header; the read-out stays hidden.
     QCOMPARE(label("lblInterval")->text(), gInterval);
     QVERIFY(label("lblInterval")->isHidden());
+}
+
+void TestGraph::labelsFollowTheDataAfterEachReload_data()
+{
+    // What comes after a file of 30 samples dated 2026/01/02 from 03:04:05: each later source
+    // of data dates its samples from 2026/06/30 23:59:50 on.
+    QTest::addColumn<QString>("next");
+    QTest::newRow("another file, fewer rows") << "file";
+    QTest::newRow("a downloaded log") << "log";
+    QTest::newRow("a recording") << "live";
+}
+
+void TestGraph::labelsFollowTheDataAfterEachReload()
+{
+    QFETCH(QString, next);
+    // The dates and times of the points are kept once per sample number, apart from the
+    // lines: every label must come from the data that are drawn now.
+    fillStore(mcVK512, 30, [](int k) {
+        return Sample{k == 4 ? "OFL" : QString::number(20 + k % 7), "10.0", "", ""};
+    });
+    load(mcVK512, dmFileData);
+    Q_EMIT m_main->FileDataArrive(0);
+    QCOMPARE(series("T1")->Label(0), QStringLiteral("2026/01/02\r\n03:04:05"));
+    QCOMPARE(series("T1")->Label(4), QString()); // an over-range mark has no label
+    QCOMPARE(series("T2")->Label(4), QStringLiteral("2026/01/02\r\n03:04:09"));
+
+    const QDateTime later(QDate(2026, 6, 30), QTime(23, 59, 50));
+    const auto stamp = [&later](int k) {
+        return later.addSecs(k).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    };
+    const auto sampleOf = [](int k) {
+        return Sample{k == 2 ? "OFL" : QString::number(30 + k), "10.0", "", ""};
+    };
+    const int samples = 12;
+    if (next == QLatin1String("live")) {
+        m_main->mnMode = dmRealTime;
+        ::InitDataGrid(m_main->grdFile, dmRealTime, QDateTime::currentDateTime());
+        Q_EMIT m_main->TestStart();
+        for (int k = 0; k < samples; ++k)
+            live(sampleOf(k), stamp(k));
+    } else {
+        m_main->mnMode = next == QLatin1String("log") ? dmLogData : dmFileData;
+        ::InitDataGrid(m_main->grdFile, m_main->mnMode, QDateTime::currentDateTime());
+        if (next == QLatin1String("log"))
+            Q_EMIT m_main->TestStart();
+        for (int k = 0; k < samples; ++k) {
+            const Sample s = sampleOf(k);
+            ConvData.DateTime = stamp(k);
+            ConvData.T1 = s.t1;
+            ConvData.T2 = s.t2;
+            ::AddDataRow(m_main->grdFile);
+        }
+        if (next == QLatin1String("log"))
+            Q_EMIT m_main->LogDataArrive(-1);
+        else
+            Q_EMIT m_main->FileDataArrive(0);
+    }
+    chart()->replot();
+
+    // Every point: its own sample's date and time, or none for the mark.
+    for (const char *title : {"T1", "T2", "T1-T2"}) {
+        const FastLineSeries *line = series(QLatin1String(title));
+        QCOMPARE(line->Count(), samples);
+        for (int k = 0; k < samples; ++k) {
+            QCOMPARE(line->XValue(k), double(k + 1));
+            const QString expected =
+                k == 2 && title[1] != '2' ? QString() : stamp(k).replace(' ', "\r\n");
+            QCOMPARE(line->Label(k), expected);
+        }
+    }
+    // The bottom axis and the cursor read the same texts.
+    const QVector<double> ticks = chart()->xAxis->tickVector();
+    const QVector<QString> tickLabels = chart()->xAxis->tickVectorLabels();
+    QVERIFY(!ticks.isEmpty());
+    for (int i = 0; i < ticks.size(); ++i) {
+        const int k = int(ticks[i]) - 1;
+        const QString expected = k == 2 ? QString() : stamp(k).replace(' ', '\n');
+        QCOMPARE(tickLabels[i], expected);
+    }
+    button("Cursor Free")->trigger();
+    chart()->Cursor()->MoveTo(samples, 40.0);
+    QCOMPARE(label("lblTime")->text(), stamp(samples - 1));
+    chart()->Cursor()->MoveTo(samples + 10, 40.0); // beyond the samples: the text stays
+    QCOMPARE(label("lblTime")->text(), stamp(samples - 1));
 }
 
 void TestGraph::rebuildReportsProgress()

@@ -12,6 +12,7 @@
 #include "main/modDataStore.h"
 #include "platform/MSComm.h"
 #include "platform/ShowMsg.h"
+#include "tests/support/ChartPoints.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 #include "tests/support/ModalDialog.h"
@@ -121,8 +122,8 @@ QString buttonState(const frmTableData &t)
 QString linePoints(const QCPGraph *line)
 {
     QStringList points;
-    for (auto it = line->data()->constBegin(); it != line->data()->constEnd(); ++it)
-        points << QStringLiteral("%1:%2").arg(it->key).arg(it->value, 0, 'f', 1);
+    for (const QPointF &p : chartPoints(line))
+        points << QStringLiteral("%1:%2").arg(p.x()).arg(p.y(), 0, 'f', 1);
     return points.join(QLatin1Char(' '));
 }
 

@@ -22,11 +22,14 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
+#include <QPaintEvent>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 #include <qcustomplot.h>
 
@@ -95,6 +98,89 @@ QString ButtonState(const frmTableData &t)
              on(t.IntervalEntry()->Enabled()));
 }
 
+
+/// The table rules read plainly, cell by cell on texts: the rows that a table window must
+/// show for a run of samples, whatever it keeps inside.
+class PlainTable
+{
+  public:
+    PlainTable(const QString &channel, const QString &unit) : m_unit(unit)
+    {
+        m_rules.msInput = channel;
+        m_rules.InitGrid();
+    }
+    void Add(const QString &dateTime, const QString &value, const QString &setValue)
+    {
+        const qint32 n = qint32(m_rows.size()) - 3;
+        const QString average = CalcAverage(Plain(1, 4), value, n);
+        Set(1, dateTime, average, QString());
+        const QString max = Plain(2, 4);
+        if (!IsNumericText(max)) {
+            Set(2, dateTime, value, setValue);
+            Set(3, dateTime, value, setValue);
+        } else if (IsNumericText(value)) {
+            if (IsMaxValue(max, value))
+                Set(2, dateTime, value, setValue);
+            else if (IsMinValue(Plain(3, 4), value))
+                Set(3, dateTime, value, setValue);
+        }
+        Set(1, QString(), QString(), CalcAverage(Plain(1, 3), setValue, n));
+        m_rows.append(Row());
+        Set(int(m_rows.size()) - 1, dateTime, value, setValue);
+    }
+    QString Text(int row, int col) const { return m_rows[row][col]; }
+    int Rows() const { return int(m_rows.size()); }
+
+  private:
+    using Row = std::array<QString, 6>;
+    QString Plain(int row, int col) const { return TableRows::PlainNumber(m_rows[row][col]); }
+    QString Cell(const QString &v) const
+    {
+        if (!m_rules.IsOverRange(v))
+            return TableRows::DisplayText(v);
+        double number = 0;
+        double low = 0;
+        TableRows::ReadValue(v, number);
+        return TableRows::ReadValue(sRangeLow, low) && float(number) <= float(low) ? MarkNegOfl
+                                                                                   : MarkOfl;
+    }
+    void Set(int row, const QString &dateTime, const QString &value, const QString &setValue)
+    {
+        if (!dateTime.isEmpty()) {
+            QString date;
+            QString time;
+            const bool stamp = TableRows::SplitStamp(dateTime, date, time);
+            m_rows[row][1] = stamp ? date : dateTime;
+            m_rows[row][2] = stamp ? time : QString();
+        }
+        if (!setValue.isEmpty())
+            m_rows[row][3] = Cell(setValue);
+        if (!value.isEmpty())
+            m_rows[row][4] = Cell(value);
+        if (!m_unit.isEmpty())
+            m_rows[row][5] = m_unit;
+    }
+
+    TableRows m_rules;
+    QString m_unit;
+    QList<Row> m_rows = QList<Row>(4);
+};
+
+/// The regions a widget paints, while it is watched.
+class PaintWatch : public QObject
+{
+  public:
+    explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
+    QRegion painted;
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Sample)
@@ -156,8 +242,14 @@ class TestTables : public QObject
     void rebuildFromStore_data();
     void rebuildFromStore();
     void rebuildReportsProgressUnderTheCaption();
+    void rebuildEndsAtTheLastRow_data();
+    void rebuildEndsAtTheLastRow();
+    void rowsFollowTheRulesForAnyValues_data();
+    void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
     void newRowInsertsOneRowWithoutReset();
+    void newRowRepaintsWhereItChanged_data();
+    void newRowRepaintsWhereItChanged();
     void ownRangeTest_data();
     void ownRangeTest();
     void displayText_data();
@@ -426,6 +518,129 @@ void TestTables::rebuildFromStore()
     QCOMPARE(frmLogProcess::Loaded() != nullptr, !samples.isEmpty());
 }
 
+void TestTables::rowsFollowTheRulesForAnyValues_data()
+{
+    // Runs of samples drawn from texts that stress the rules: numbers in every form, the
+    // limits and values beside them, marks, empty cells, texts that are no number, dates
+    // that are none. Each run goes through the live append and through a rebuild from the
+    // store, and every cell must read as the rules give it.
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("seed");
+    for (const char *channel : {"T1", "T2", "T1-T2", "T3-T4", ""}) {
+        for (int seed = 1; seed <= 3; ++seed)
+            QTest::addRow("%s seed %d", channel, seed) << QString(channel) << int(mcVK514) << seed;
+    }
+    QTest::newRow("T3 over a two-input store") << "T3" << int(mcVK512) << 4;
+    QTest::newRow("T1-T2 over a one-input store") << "T1-T2" << int(mcVK511) << 5;
+}
+
+void TestTables::rowsFollowTheRulesForAnyValues()
+{
+    QFETCH(QString, channel);
+    QFETCH(int, model);
+    QFETCH(int, seed);
+    const QStringList pool = {
+        "20.0",   "20.1",     "20.2",   "-0.0",   "0.05",     "-0.05", "12.34",    "1e3",
+        " 5 ",    "24",       "OFL",    " -OFL",  "OPEN",     "",      "1370.0",   "1369.9",
+        "-200.0", "-199.9",   "1369.95", "9999999.9", "123456789.1", "1e39", "abc", "1,234.5",
+        "+7.5",   "00012.5",  "-1234.5", "0.0",   "3.25",     "3.35",  "1e-7",     "2.5E1",
+        QString(QChar(QChar::ByteOrderMark)) + "20.0"};
+    const QStringList dates = {"2026/01/02 03:04:05", "2026/1/2 3:4:5", "2026/02/30 00:00:00",
+                               "not a date", "2026/12/31 23:59:59"};
+    QRandomGenerator random{quint32(seed)};
+    const auto pick = [&random](const QStringList &from) {
+        return from[int(random.bounded(quint32(from.size())))];
+    };
+    struct Input {
+        QString dateTime, set, t1, t2, t3, t4;
+    };
+    QList<Input> inputs;
+    for (int i = 0; i < 300; ++i)
+        inputs.append(Input{pick(dates), pick(pool), pick(pool), pick(pool), pick(pool), pick(pool)});
+
+    // The store as a recording leaves it; the live values as the main window hands them on.
+    RawData.Model = qint16(model);
+    m_main->mnMode = dmRealTime;
+    InitDataGrid(m_main->grdFile, dmRealTime, QDateTime::currentDateTime());
+    frmTableData *live = OpenTable(channel);
+    Q_EMIT m_main->TestStart();
+    PlainTable plainLive(channel, UnitSymbol());
+    for (const Input &in : inputs) {
+        ConvData.DateTime = in.dateTime;
+        ConvData.SetTemp = in.set;
+        ConvData.T1 = in.t1;
+        ConvData.T2 = in.t2;
+        ConvData.T3 = in.t3;
+        ConvData.T4 = in.t4;
+        AddDataRow(m_main->grdFile);
+        Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
+        QString date;
+        QString time;
+        plainLive.Add(TableRows::SplitStamp(in.dateTime, date, time) ? date + ' ' + time
+                                                                     : in.dateTime,
+                      TableRows::GetRealValue(channel), TableRows::GetRealValue("Set"));
+    }
+    // The rebuild reads the store's rows.
+    m_main->mnMode = dmFileData;
+    frmTableData *rebuilt = OpenTable(channel);
+    PlainTable plainStore(channel, UnitSymbol());
+    const FlexGrid &store = m_main->grdFile;
+    for (int r = SheetFirstDataRow; r < store.Rows(); ++r)
+        plainStore.Add(store.TextMatrix(r, 2) + ' ' + store.TextMatrix(r, 3),
+                       TableRows::GetFileValue(store, channel, r),
+                       TableRows::GetFileValue(store, "Set", r));
+
+    for (const auto &[table, plain] :
+         {std::pair<frmTableData *, const PlainTable *>{live, &plainLive}, {rebuilt, &plainStore}}) {
+        QCOMPARE(table->Grid().Rows(), plain->Rows());
+        for (int r = 1; r < plain->Rows(); ++r) {
+            for (int c = 1; c < TableRows::Cols; ++c) {
+                if (table->Grid().TextMatrix(r, c) != plain->Text(r, c)) {
+                    QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: \"%4\", the rules give "
+                                                    "\"%5\"")
+                                         .arg(table == live ? "live" : "rebuilt")
+                                         .arg(r)
+                                         .arg(c)
+                                         .arg(table->Grid().TextMatrix(r, c), plain->Text(r, c))));
+                }
+            }
+        }
+    }
+}
+
+void TestTables::rebuildEndsAtTheLastRow_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::newRow("a few hundred") << 300;
+    QTest::newRow("a day of seconds") << 86400;
+}
+
+void TestTables::rebuildEndsAtTheLastRow()
+{
+    // After a rebuild the newest sample is in view, its number readable in full.
+    QFETCH(int, samples);
+    m_main->show();
+    frmTableData *t = OpenTable("T1");
+    t->parentWidget()->resize(420, 360);
+    QList<Sample> rows;
+    for (int i = 0; i < samples; ++i)
+        rows.append(T1Sample(QString::number(20 + i % 10) + ".0"));
+    FillStore(mcVK514, dmFileData, rows);
+    Q_EMIT m_main->FileDataArrive(0);
+    QTableView *view = t->Table();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    QCOMPARE(last.data().toString(), QString::number(samples));
+    const QRect cell = view->visualRect(last);
+    QVERIFY2(view->viewport()->rect().contains(cell), "the last row is out of view");
+    const int text = view->fontMetrics().horizontalAdvance(QString::number(samples));
+    QVERIFY2(text <= cell.width(),
+             qPrintable(QStringLiteral("%1 pixels of number in a column of %2")
+                            .arg(text)
+                            .arg(cell.width())));
+}
+
 void TestTables::rebuildReportsProgressUnderTheCaption()
 {
     // A window loaded while data are held rebuilds under its design caption.
@@ -464,6 +679,47 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|22.0|˚C"));
 }
 
+void TestTables::newRowRepaintsWhereItChanged_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::newRow("rows fill part of the table") << 3;
+    QTest::newRow("rows fill more than the table") << 200;
+}
+
+void TestTables::newRowRepaintsWhereItChanged()
+{
+    // A new sample repaints the new row and what moved to make room for it, never the whole
+    // table; and the new row is really painted.
+    QFETCH(int, before);
+    m_main->mnMode = dmRealTime;
+    m_main->show();
+    frmTableData *t = OpenTable("T1");
+    t->parentWidget()->resize(420, 360);
+    Q_EMIT m_main->TestStart();
+    for (int i = 0; i < before; ++i)
+        Record(T1Sample(QString::number(20 + i % 10) + ".0"), i);
+    QTableView *view = t->Table();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTest::qWait(200);
+    PaintWatch watch(view->viewport());
+    Record(T1Sample("35.0"), before);
+    QTest::qWait(200);
+
+    const QRect last = view->visualRect(view->model()->index(before + 3, 1));
+    QVERIFY2(view->viewport()->rect().intersects(last), "the new row is out of view");
+    QVERIFY2(watch.painted.contains(last.intersected(view->viewport()->rect())),
+             "the new row was not painted");
+    const QRect whole = view->viewport()->rect();
+    const int rowHeight = view->rowHeight(0);
+    int area = 0;
+    for (const QRect &r : watch.painted)
+        area += r.width() * r.height();
+    QVERIFY2(area <= 3 * rowHeight * whole.width(),
+             qPrintable(QStringLiteral("%1 of %2 pixels repainted")
+                            .arg(area)
+                            .arg(whole.width() * whole.height())));
+}
+
 void TestTables::newRowInsertsOneRowWithoutReset()
 {
     m_main->mnMode = dmRealTime;
@@ -479,10 +735,17 @@ void TestTables::newRowInsertsOneRowWithoutReset()
     QCOMPARE(inserts.count(), 1);
     QCOMPARE(inserts[0][1].toInt(), 4);
     QCOMPARE(inserts[0][2].toInt(), 4);
-    // Only the summary rows are announced as changed.
-    QCOMPARE(changes.count(), 1);
-    QCOMPARE(changes[0][0].toModelIndex().row(), 0);
-    QCOMPARE(changes[0][1].toModelIndex().row(), 2);
+    // Only the summary cells whose text changed are announced, one by one, so a view
+    // repaints no more than them: the new average with its time, and the new maximum with
+    // its time (the date, the set value, the unit and the minimum row stay as they were).
+    QStringList announced;
+    for (const QList<QVariant> &change : changes) {
+        const QModelIndex first = change[0].toModelIndex();
+        QCOMPARE(change[1].toModelIndex(), first);
+        announced << QStringLiteral("%1,%2").arg(first.row()).arg(first.column());
+    }
+    announced.sort();
+    QCOMPARE(announced.join(' '), QStringLiteral("0,2 0,4 1,2 1,4"));
 }
 
 // ---------------------------------------------------------------- own range test
@@ -517,10 +780,9 @@ void TestTables::ownRangeTest()
     TableRows rows;
     rows.msInput = channel;
     rows.InitGrid();
-    rows.grdData.AddItem("1");
+    rows.AppendSample(Stamp(0), value, QString());
     QCOMPARE(rows.IsOverRange(value), over);
-    rows.SetRowData(4, Stamp(0), value, QString());
-    QCOMPARE(rows.grdData.TextMatrix(4, 4), cell);
+    QCOMPARE(rows.TextMatrix(4, 4), cell);
 }
 
 void TestTables::displayText_data()

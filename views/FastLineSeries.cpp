@@ -6,74 +6,97 @@
 #include <cmath>
 #include <limits>
 
-/// The point container with room that can be made ahead of a long rebuild.
-class FastLineSeries::Points : public QCPGraphDataContainer
-{
-  public:
-    void Reserve(int n) { mData.reserve(mPreallocSize + n); }
-};
-
 namespace
 {
-
-bool KeyBefore(const QCPGraphData &point, double key)
-{
-    return point.key < key;
-}
 
 // Consecutive samples lie one x apart; a wider step means samples without a point between.
 constexpr double GapStep = 1.5;
 
-/// First point in [from, end) at or after key, from is before it. Samples lie one x apart,
-/// so the count of whole x steps is a close guess, corrected by the few samples missing; a
-/// guess far off (points at repeated x) falls back to halving the rest.
-QCPGraphDataContainer::const_iterator FindFrom(QCPGraphDataContainer::const_iterator from,
-                                               QCPGraphDataContainer::const_iterator end,
-                                               double key)
+double DistanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
-    const double steps = std::ceil(key - (from - 1)->key) - 1;
-    auto at = from + std::ptrdiff_t(std::clamp(steps, 0.0, double(end - from)));
-    for (int tries = 0; tries < 64; ++tries) {
-        if (at > from && (at - 1)->key >= key)
-            --at;
-        else if (at < end && at->key < key)
-            ++at;
-        else
-            return at;
-    }
-    return std::lower_bound(from, end, key, KeyBefore);
+    const QPointF ab = b - a;
+    const double length2 = ab.x() * ab.x() + ab.y() * ab.y();
+    double t = 0;
+    if (length2 > 0)
+        t = std::clamp(((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / length2, 0.0, 1.0);
+    const QPointF d = p - (a + t * ab);
+    return std::sqrt(d.x() * d.x() + d.y() * d.y());
 }
 
 } // namespace
 
-FastLineSeries::FastLineSeries(QCPAxis *keyAxis, QCPAxis *valueAxis)
-    : QCPGraph(keyAxis, valueAxis), m_points(QSharedPointer<Points>::create())
+FastLineSeries::FastLineSeries(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis)
 {
-    setData(m_points);
     setLineStyle(lsLine);
     setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     setSelectable(QCP::stNone);
     setAntialiased(false);
 }
 
-void FastLineSeries::AddPoint(double x, double y, const QString &labelTime)
+// ---------------------------------------------------------------- points
+
+std::size_t FastLineSeries::RunOf(int index) const
 {
-    const bool inOrder = m_points->isEmpty() || x >= (m_points->constEnd() - 1)->key;
-    if (inOrder) {
-        m_points->add(QCPGraphData(x, y));
-        m_labelTimes.push_back(labelTime);
-        if (m_index.Count() % MinMaxIndex::BlockSize == 0)
-            m_blockKeys.push_back(x);
+    // Nearly always one run, or the newest.
+    if (m_runs.size() == 1 || index >= m_runs.back().First)
+        return m_runs.size() - 1;
+    const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), index,
+                                        [](int i, const Run &run) { return i < run.First; });
+    return std::size_t(after - m_runs.begin()) - 1;
+}
+
+double FastLineSeries::XValue(int index) const
+{
+    const Run &run = m_runs[RunOf(index)];
+    return run.X + (index - run.First);
+}
+
+int FastLineSeries::LowerBound(double x) const
+{
+    if (m_values.empty() || std::isnan(x))
+        return Count();
+    // The first run whose last x is at or after x holds the answer.
+    const auto lastX = [this](std::size_t r) {
+        const int end = r + 1 < m_runs.size() ? m_runs[r + 1].First : Count();
+        return m_runs[r].X + (end - 1 - m_runs[r].First);
+    };
+    std::size_t lo = 0;
+    std::size_t hi = m_runs.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (lastX(mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == m_runs.size())
+        return Count();
+    const Run &run = m_runs[lo];
+    const double steps = std::ceil(x - run.X);
+    return run.First + (steps > 0 ? int(steps) : 0);
+}
+
+void FastLineSeries::AddPoint(double x, double y, bool labelled)
+{
+    if (m_values.empty() || x >= m_lastX) {
+        if (m_values.empty() || x != m_lastX + 1)
+            m_runs.push_back({Count(), x});
+        m_values.push_back(y);
         m_index.Append(y);
+        m_lastX = x;
     } else {
-        // The container inserts before the first point of equal or larger x; the labels follow.
-        const auto at =
-            std::lower_bound(m_points->constBegin(), m_points->constEnd(), x, KeyBefore);
-        const auto offset = at - m_points->constBegin();
-        m_points->add(QCPGraphData(x, y));
-        m_labelTimes.insert(m_labelTimes.begin() + offset, labelTime);
+        // Out of order: before the first point of equal or larger x.
+        std::vector<double> keys(m_values.size());
+        for (int i = 0; i < Count(); ++i)
+            keys[std::size_t(i)] = XValue(i);
+        const auto at = std::lower_bound(keys.begin(), keys.end(), x) - keys.begin();
+        keys.insert(keys.begin() + at, x);
+        m_values.insert(m_values.begin() + at, y);
+        RebuildRuns(keys);
         RebuildIndex();
     }
+    if (!labelled)
+        m_unlabelledXs.insert(std::upper_bound(m_unlabelledXs.begin(), m_unlabelledXs.end(), x), x);
     if (Count() == 1) {
         m_min = m_max = y;
     } else {
@@ -84,59 +107,169 @@ void FastLineSeries::AddPoint(double x, double y, const QString &labelTime)
 
 void FastLineSeries::Reserve(int n)
 {
-    m_points->Reserve(Count() + n);
-    m_labelTimes.reserve(m_labelTimes.size() + std::size_t(n));
+    m_values.reserve(std::size_t(Count() + n));
     m_index.Reserve(Count() + n);
-    m_blockKeys.reserve(std::size_t((Count() + n) / MinMaxIndex::BlockSize + 1));
 }
 
-QString FastLineSeries::Label(int index) const
+void FastLineSeries::RebuildRuns(const std::vector<double> &keys)
 {
-    if (index < 0 || std::size_t(index) >= m_labelTimes.size())
-        return QString();
-    const QString &time = m_labelTimes[std::size_t(index)];
-    return time.isEmpty() ? QString() : PointLabelText(time);
-}
-
-int FastLineSeries::IndexOfX(double x) const
-{
-    const auto at = std::lower_bound(m_points->constBegin(), m_points->constEnd(), x, KeyBefore);
-    return at != m_points->constEnd() && at->key == x ? int(at - m_points->constBegin()) : -1;
-}
-
-int FastLineSeries::NearestIndex(double x) const
-{
-    if (m_points->isEmpty())
-        return -1;
-    const auto begin = m_points->constBegin();
-    const auto at = std::lower_bound(begin, m_points->constEnd(), x, KeyBefore);
-    if (at == m_points->constEnd())
-        return Count() - 1;
-    if (at == begin)
-        return 0;
-    const int after = int(at - begin);
-    return x - (at - 1)->key <= at->key - x ? after - 1 : after;
-}
-
-bool FastLineSeries::ValueExtremes(double &min, double &max) const
-{
-    if (m_points->isEmpty())
-        return false;
-    min = m_min;
-    max = m_max;
-    return true;
+    m_runs.clear();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0 || keys[i] != keys[i - 1] + 1)
+            m_runs.push_back({int(i), keys[i]});
+    }
 }
 
 void FastLineSeries::RebuildIndex()
 {
     m_index.Clear();
     m_index.Reserve(Count());
-    m_blockKeys.clear();
-    for (auto it = m_points->constBegin(); it != m_points->constEnd(); ++it) {
-        if (m_index.Count() % MinMaxIndex::BlockSize == 0)
-            m_blockKeys.push_back(it->key);
-        m_index.Append(it->value);
+    for (const double v : m_values)
+        m_index.Append(v);
+}
+
+bool FastLineSeries::HasLabel(int index) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    // A line has one point per sample, so the x tells.
+    const double x = XValue(index);
+    return !std::binary_search(m_unlabelledXs.begin(), m_unlabelledXs.end(), x);
+}
+
+QString FastLineSeries::Label(int index) const
+{
+    if (!HasLabel(index) || !m_times || !*m_times)
+        return QString();
+    const QString time = (*m_times)(qint64(XValue(index)));
+    return time.isEmpty() ? QString() : PointLabelText(time);
+}
+
+int FastLineSeries::IndexOfX(double x) const
+{
+    const int at = LowerBound(x);
+    return at < Count() && XValue(at) == x ? at : -1;
+}
+
+int FastLineSeries::NearestIndex(double x) const
+{
+    if (m_values.empty())
+        return -1;
+    const int after = LowerBound(x);
+    if (after == Count())
+        return Count() - 1;
+    if (after == 0)
+        return 0;
+    return x - XValue(after - 1) <= XValue(after) - x ? after - 1 : after;
+}
+
+bool FastLineSeries::ValueExtremes(double &min, double &max) const
+{
+    if (m_values.empty())
+        return false;
+    min = m_min;
+    max = m_max;
+    return true;
+}
+
+QCPRange FastLineSeries::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) const
+{
+    foundRange = false;
+    QCPRange range;
+    for (int i = 0; i < Count(); ++i) {
+        // The first and the last point suffice unless a sign is asked for.
+        const int at = inSignDomain == QCP::sdBoth && i > 0 ? Count() - 1 : i;
+        const double x = XValue(at);
+        if ((inSignDomain == QCP::sdPositive && x <= 0) ||
+            (inSignDomain == QCP::sdNegative && x >= 0))
+            continue;
+        range = foundRange ? QCPRange(std::min(range.lower, x), std::max(range.upper, x))
+                           : QCPRange(x, x);
+        foundRange = true;
+        if (at == Count() - 1 && inSignDomain == QCP::sdBoth)
+            break;
     }
+    return range;
+}
+
+QCPRange FastLineSeries::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain,
+                                       const QCPRange &inKeyRange) const
+{
+    foundRange = false;
+    int first = 0;
+    int last = Count();
+    if (inKeyRange != QCPRange()) {
+        first = LowerBound(inKeyRange.lower);
+        last = LowerBound(std::nextafter(inKeyRange.upper, std::numeric_limits<double>::max()));
+    }
+    QCPRange range;
+    if (inSignDomain == QCP::sdBoth) {
+        double lo = 0;
+        double hi = 0;
+        const auto leaf = [this](int i) { return m_values[std::size_t(i)]; };
+        foundRange = m_index.Range(first, last, leaf, lo, hi);
+        return foundRange ? QCPRange(lo, hi) : range;
+    }
+    for (int i = first; i < last; ++i) {
+        const double v = m_values[std::size_t(i)];
+        if ((inSignDomain == QCP::sdPositive && v <= 0) ||
+            (inSignDomain == QCP::sdNegative && v >= 0))
+            continue;
+        range = foundRange ? QCPRange(std::min(range.lower, v), std::max(range.upper, v))
+                           : QCPRange(v, v);
+        foundRange = true;
+    }
+    return range;
+}
+
+// ---------------------------------------------------------------- drawing
+
+QVector<QPointF> FastLineSeries::VisibleLines() const
+{
+    const QCPRange keys = mKeyAxis->range();
+    int first = LowerBound(keys.lower);
+    if (first > 0)
+        --first; // the line comes in from beyond the edge
+    int last = LowerBound(keys.upper);
+    while (last < Count() && XValue(last) <= keys.upper)
+        ++last;
+    if (last < Count())
+        ++last; // and goes out beyond the other
+    if (first >= last)
+        return {};
+    return dataToLines(LineData(first, last));
+}
+
+void FastLineSeries::draw(QCPPainter *painter)
+{
+    if (!mKeyAxis || !mValueAxis || mKeyAxis->range().size() <= 0 || m_values.empty() ||
+        mLineStyle == lsNone)
+        return;
+    const QVector<QPointF> lines = VisibleLines();
+    if (lines.isEmpty())
+        return;
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    drawLinePlot(painter, lines);
+}
+
+double FastLineSeries::selectTest(const QPointF &pos, bool onlySelectable, QVariant *) const
+{
+    if ((onlySelectable && mSelectable == QCP::stNone) || m_values.empty() || !mKeyAxis ||
+        !mValueAxis || !mKeyAxis->axisRect()->rect().contains(pos.toPoint()))
+        return -1;
+    // The distance to the line as it is drawn.
+    const QVector<QPointF> lines = VisibleLines();
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QPointF &a = lines[i];
+        if (std::isnan(a.x()) || std::isnan(a.y()))
+            continue;
+        const bool joined =
+            i + 1 < lines.size() && !std::isnan(lines[i + 1].x()) && !std::isnan(lines[i + 1].y());
+        best = std::min(best, DistanceToSegment(pos, a, joined ? lines[i + 1] : a));
+    }
+    return best == std::numeric_limits<double>::max() ? -1 : best;
 }
 
 void FastLineSeries::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
@@ -171,41 +304,35 @@ void FastLineSeries::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &l
     painter->drawLines(segments);
 }
 
-void FastLineSeries::getOptimizedLineData(QVector<QCPGraphData> *lineData,
-                                          const QCPGraphDataContainer::const_iterator &begin,
-                                          const QCPGraphDataContainer::const_iterator &end) const
+QVector<QCPGraphData> FastLineSeries::LineData(int first, int last) const
 {
-    if (!lineData)
-        return;
-    lineData->clear();
+    QVector<QCPGraphData> lineData;
     const QCPAxis *keyAxis = mKeyAxis.data();
-    if (!keyAxis || begin == end)
-        return;
+    if (!keyAxis || first >= last)
+        return lineData;
     const double pixelSpan =
-        std::fabs(keyAxis->coordToPixel(begin->key) - keyAxis->coordToPixel((end - 1)->key));
+        std::fabs(keyAxis->coordToPixel(XValue(first)) - keyAxis->coordToPixel(XValue(last - 1)));
     const bool linear = keyAxis->scaleType() == QCPAxis::stLinear && !keyAxis->rangeReversed() &&
                         mValueAxis && mValueAxis->scaleType() == QCPAxis::stLinear;
-    if (!linear || double(end - begin) < pixelSpan + 2) {
-        lineData->reserve(int(end - begin) + 16);
-        for (auto it = begin; it != end; ++it)
-            AppendGapped(lineData, it, begin);
-        return;
+    if (!linear || double(last - first) < pixelSpan + 2) {
+        lineData.reserve(last - first + 16);
+        for (int i = first; i < last; ++i)
+            AppendGapped(&lineData, i, first);
+        return lineData;
     }
-    SampleByPixel(lineData, begin, end);
+    SampleByPixel(&lineData, first, last);
+    return lineData;
 }
 
-void FastLineSeries::AppendGapped(QVector<QCPGraphData> *lineData,
-                                  QCPGraphDataContainer::const_iterator it,
-                                  QCPGraphDataContainer::const_iterator first) const
+void FastLineSeries::AppendGapped(QVector<QCPGraphData> *lineData, int i, int first) const
 {
-    if (it != first && it->key - (it - 1)->key > GapStep)
-        lineData->append(QCPGraphData(it->key, std::numeric_limits<double>::quiet_NaN()));
-    lineData->append(*it);
+    const double x = XValue(i);
+    if (i != first && x - XValue(i - 1) > GapStep)
+        lineData->append(QCPGraphData(x, std::numeric_limits<double>::quiet_NaN()));
+    lineData->append(QCPGraphData(x, m_values[std::size_t(i)]));
 }
 
-void FastLineSeries::SampleByPixel(QVector<QCPGraphData> *lineData,
-                                   const QCPGraphDataContainer::const_iterator &begin,
-                                   const QCPGraphDataContainer::const_iterator &end) const
+void FastLineSeries::SampleByPixel(QVector<QCPGraphData> *lineData, int first, int last) const
 {
     // Each pixel column shows the span of its values as one vertical stroke, or a single
     // point when the span fits in a pixel; the span comes from the block index, so a column
@@ -218,35 +345,36 @@ void FastLineSeries::SampleByPixel(QVector<QCPGraphData> *lineData,
     const double pixelsPerKey = keyAxis->coordToPixel(keyOrigin + 1) - pixelOrigin;
     const double pixelsPerValue =
         std::fabs(valueAxis->coordToPixel(1) - valueAxis->coordToPixel(0));
-    const auto base = m_points->constBegin();
     if (pixelsPerKey * 2 * MinMaxIndex::BlockSize <= 1) {
-        SampleByBlocks(lineData, int(begin - base), int(end - base));
+        SampleByBlocks(lineData, first, last);
         return;
     }
-    const auto leaf = [base](int i) { return (base + i)->value; };
-    lineData->reserve(int(2 * std::fabs(pixelsPerKey * ((end - 1)->key - begin->key))) + 16);
-    auto it = begin;
-    while (it != end) {
-        const double column = std::floor(pixelOrigin + (it->key - keyOrigin) * pixelsPerKey);
+    const auto leaf = [this](int i) { return m_values[std::size_t(i)]; };
+    lineData->reserve(int(2 * std::fabs(pixelsPerKey * (XValue(last - 1) - XValue(first)))) + 16);
+    int i = first;
+    while (i < last) {
+        const double key = XValue(i);
+        const double column = std::floor(pixelOrigin + (key - keyOrigin) * pixelsPerKey);
         const double columnStart = keyOrigin + (column - pixelOrigin) / pixelsPerKey;
         const double columnEnd = columnStart + 1 / pixelsPerKey;
-        const auto next = FindFrom(it + 1, end, columnEnd);
-        if (it != begin && it->key - (it - 1)->key > GapStep)
-            lineData->append(QCPGraphData(it->key, std::numeric_limits<double>::quiet_NaN()));
-        double lo = it->value;
-        double hi = it->value;
-        if (next - it > 1)
-            m_index.Range(int(it - base), int(next - base), leaf, lo, hi);
+        const int next = std::clamp(LowerBound(columnEnd), i + 1, last);
+        if (i != first && key - XValue(i - 1) > GapStep)
+            lineData->append(QCPGraphData(key, std::numeric_limits<double>::quiet_NaN()));
+        const double value = m_values[std::size_t(i)];
+        double lo = value;
+        double hi = value;
+        if (next - i > 1)
+            m_index.Range(i, next, leaf, lo, hi);
         if ((hi - lo) * pixelsPerValue < 1) {
-            lineData->append(*it);
+            lineData->append(QCPGraphData(key, value));
         } else {
             // The stroke starts at the end nearer the column's first value.
-            const bool upward = it->value - lo <= hi - it->value;
+            const bool upward = value - lo <= hi - value;
             const double width = columnEnd - columnStart;
             lineData->append(QCPGraphData(columnStart + width * 0.25, upward ? lo : hi));
             lineData->append(QCPGraphData(columnStart + width * 0.75, upward ? hi : lo));
         }
-        it = next;
+        i = next;
     }
 }
 
@@ -262,29 +390,23 @@ void FastLineSeries::SampleByBlocks(QVector<QCPGraphData> *lineData, int first, 
     const double pixelsPerKey = keyAxis->coordToPixel(keyOrigin + 1) - pixelOrigin;
     const double pixelsPerValue =
         std::fabs(mValueAxis->coordToPixel(1) - mValueAxis->coordToPixel(0));
-    const auto base = m_points->constBegin();
-    const auto leaf = [base](int i) { return (base + i)->value; };
-    const int blocks = int(m_blockKeys.size());
+    const auto leaf = [this](int i) { return m_values[std::size_t(i)]; };
+    const int blocks = (Count() + B - 1) / B;
+    const auto blockKey = [this](int b) { return XValue(b * B); };
     int b = first / B;
     const int bEnd = std::min(blocks, (last + B - 1) / B);
     if (b >= bEnd)
         return;
-    lineData->reserve(
-        2 * int(pixelsPerKey * (m_blockKeys[std::size_t(bEnd - 1)] - m_blockKeys[std::size_t(b)])) +
-        16);
+    lineData->reserve(2 * int(pixelsPerKey * (blockKey(bEnd - 1) - blockKey(b))) + 16);
     double previous = std::numeric_limits<double>::quiet_NaN();
     while (b < bEnd) {
-        const double key = m_blockKeys[std::size_t(b)];
+        const double key = blockKey(b);
         const double column = std::floor(pixelOrigin + (key - keyOrigin) * pixelsPerKey);
         const double columnStart = keyOrigin + (column - pixelOrigin) / pixelsPerKey;
         const double columnEnd = columnStart + 1 / pixelsPerKey;
-        // The first block starting at or after the column's end: a close guess, corrected.
-        int next = std::min(bEnd, b + std::max(1, int((columnEnd - key) / B)));
-        while (next > b + 1 && m_blockKeys[std::size_t(next - 1)] >= columnEnd)
-            --next;
-        while (next < bEnd && m_blockKeys[std::size_t(next)] < columnEnd)
-            ++next;
-        if (b > 0 && key - m_blockKeys[std::size_t(b - 1)] - B > 1 / pixelsPerKey)
+        // The first block starting at or after the column's end.
+        const int next = std::clamp((LowerBound(columnEnd) + B - 1) / B, b + 1, bEnd);
+        if (b > 0 && key - blockKey(b - 1) - B > 1 / pixelsPerKey)
             lineData->append(QCPGraphData(key, std::numeric_limits<double>::quiet_NaN()));
         double lo = 0;
         double hi = 0;

@@ -113,6 +113,7 @@ GraphChart::GraphChart(QWidget *parent) : SamplePlot(parent)
 FastLineSeries *GraphChart::AddSeries(const QString &title, const QColor &color)
 {
     auto *series = new FastLineSeries(xAxis, yAxis); // owned by the chart
+    series->SetPointTimes(&m_pointTime);
     series->setName(title);
     series->setPen(QPen(color, 2));
     return series;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class FastLineSeries;
 class GraphCursorTool;
 class QPrinter;
@@ -26,6 +28,10 @@ class GraphChart : public SamplePlot
     enum { ShiftKey = 1, CtrlKey = 2, AltKey = 4 };
 
     explicit GraphChart(QWidget *parent = nullptr);
+
+    /// Where the date-and-time text of the samples at x comes from (the window keeps it
+    /// once for all lines).
+    void SetPointTimes(std::function<QString(qint64 x)> source) { m_pointTime = std::move(source); }
 
     FastLineSeries *AddSeries(const QString &title, const QColor &color);
     /// The line at index, or nullptr.
@@ -90,6 +96,7 @@ class GraphChart : public SamplePlot
     void FitTitle(int chartWidth);
 
     GraphCursorTool *m_cursor = nullptr;
+    std::function<QString(qint64 x)> m_pointTime;
     QTimer m_replotTimer;
     bool m_hiddenChanges = false;
     bool m_bottomAutomatic = false;

@@ -3,6 +3,7 @@
 void MinMaxIndex::Clear()
 {
     m_count = 0;
+    m_open = {};
     for (auto &level : m_levels)
         level.clear();
 }
@@ -18,17 +19,22 @@ void MinMaxIndex::Reserve(int n)
 
 void MinMaxIndex::Append(double v)
 {
-    const int index = m_count++;
-    int shift = FanBits;
-    for (auto &level : m_levels) {
-        const std::size_t block = std::size_t(index >> shift);
-        if (block == level.size()) {
-            level.push_back({v, v});
+    // A block is kept once it is whole, which is all a run asks for; the block being filled
+    // at each level is the open one. A value thus touches one level seven times in eight.
+    Span span{v, v};
+    int index = m_count++; // of the value, then of the block just made whole at each level
+    for (std::size_t level = 0; level < m_levels.size(); ++level) {
+        Span &open = m_open[level];
+        if ((index & (Fan - 1)) == 0) {
+            open = span;
         } else {
-            Span &span = level[block];
-            span.Min = v < span.Min ? v : span.Min;
-            span.Max = v > span.Max ? v : span.Max;
+            open.Min = span.Min < open.Min ? span.Min : open.Min;
+            open.Max = span.Max > open.Max ? span.Max : open.Max;
         }
-        shift += FanBits;
+        if ((index & (Fan - 1)) != Fan - 1)
+            return;
+        m_levels[level].push_back(open);
+        span = open;
+        index >>= FanBits;
     }
 }

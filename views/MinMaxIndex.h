@@ -40,7 +40,8 @@ class MinMaxIndex
     };
 
     int m_count = 0;
-    std::array<std::vector<Span>, Levels> m_levels;
+    std::array<std::vector<Span>, Levels> m_levels; // whole blocks only
+    std::array<Span, Levels> m_open{};              // the block being filled at each level
 };
 
 template <class Leaf>

@@ -118,18 +118,17 @@ void TableChart::AddPoint(double x, double y)
     m_maxY = std::max(m_maxY, y);
 }
 
-void TableChart::AddPoints(const QVector<double> &xs, const QVector<double> &ys)
+void TableChart::AddPoints(const QVector<QCPGraphData> &points)
 {
-    if (xs.isEmpty())
+    if (points.isEmpty())
         return;
-    m_series->addData(xs, ys, true);
-    for (const double x : xs) {
-        m_minX = std::min(m_minX, x);
-        m_maxX = std::max(m_maxX, x);
-    }
-    for (const double y : ys) {
-        m_minY = std::min(m_minY, y);
-        m_maxY = std::max(m_maxY, y);
+    // Handed over whole: the chart shares the list rather than copying it.
+    m_series->data()->add(points, true);
+    for (const QCPGraphData &p : points) {
+        m_minX = std::min(m_minX, p.key);
+        m_maxX = std::max(m_maxX, p.key);
+        m_minY = std::min(m_minY, p.value);
+        m_maxY = std::max(m_maxY, p.value);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <limits>
 
 class QCPGraph;
+class QCPGraphData;
 class QCPRange;
 class QCustomPlot;
 class QPixmap;
@@ -44,7 +45,7 @@ class TableChart : public QObject
     /// Adds one point at the end of the line (or in x order).
     void AddPoint(double x, double y);
     /// Adds points in ascending x at once.
-    void AddPoints(const QVector<double> &xs, const QVector<double> &ys);
+    void AddPoints(const QVector<QCPGraphData> &points);
     /// Fits the axes to the points: the bottom axis to their x range, the left axis to
     /// their y range with a margin.
     void ScaleAxis();

@@ -1,14 +1,13 @@
 #include "views/TableDataModel.h"
 
-#include "platform/FlexGrid.h"
 #include "views/TableRows.h"
 
 #include <QFont>
 
 const QColor TableDataModel::FixedColor(192, 192, 255);
 
-TableDataModel::TableDataModel(const FlexGrid &grid, QObject *parent)
-    : QAbstractTableModel(parent), m_grid(grid)
+TableDataModel::TableDataModel(const TableRows &rows, QObject *parent)
+    : QAbstractTableModel(parent), m_grid(rows)
 {
     Reload();
 }
@@ -66,8 +65,9 @@ QVariant TableDataModel::headerData(int section, Qt::Orientation orientation, in
 void TableDataModel::Reload()
 {
     beginResetModel();
+    m_shown.clear();
     m_rows = std::max(0, m_grid.Rows() - 1);
-    m_cols = m_grid.Cols();
+    m_cols = TableRows::Cols;
     endResetModel();
 }
 
@@ -85,7 +85,18 @@ void TableDataModel::RowsChanged(int first, int last)
 {
     const int from = std::max(0, ModelRow(first));
     const int to = std::min(m_rows - 1, ModelRow(last));
-    if (from > to)
-        return;
-    Q_EMIT dataChanged(index(from, 0), index(to, m_cols - 1), {Qt::DisplayRole});
+    // One notice per changed cell: a view repaints a notice for a range of cells whole, and
+    // the summary rows change a few cells per sample.
+    for (int row = from; row <= to; ++row) {
+        for (int col = 0; col < m_cols; ++col) {
+            const QString text = m_grid.TextMatrix(row + 1, col);
+            const auto key = std::make_pair(row, col);
+            const auto seen = m_shown.find(key);
+            if (seen != m_shown.end() && seen->second == text)
+                continue;
+            m_shown[key] = text;
+            const QModelIndex cell = index(row, col);
+            Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+        }
+    }
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The table of a table window as Qt's views see it: the window's text grid read on demand,
-// its first row as the column titles. The grid is written by the window, which then tells
-// the model what changed, so a new row costs one insertion and never a re-read.
+// The table of a table window as Qt's views see it: the window's rows read on demand, its
+// first row as the column titles. The rows are written by the window, which then tells the
+// model what changed, so a new row costs one insertion and never a re-read.
 
 #include <QAbstractTableModel>
 #include <QColor>
 
-class FlexGrid;
+#include <map>
+#include <utility>
+
+class TableRows;
 
 class TableDataModel : public QAbstractTableModel
 {
@@ -16,7 +19,7 @@ class TableDataModel : public QAbstractTableModel
     /// Background of the titles and of the row labels.
     static const QColor FixedColor;
 
-    TableDataModel(const FlexGrid &grid, QObject *parent = nullptr);
+    TableDataModel(const TableRows &rows, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -35,7 +38,8 @@ class TableDataModel : public QAbstractTableModel
     static int ModelRow(int gridRow) { return gridRow - 1; }
 
   private:
-    const FlexGrid &m_grid;
+    const TableRows &m_grid;
     int m_rows = 0; // grid rows the views have been told of, title row excluded
+    std::map<std::pair<int, int>, QString> m_shown; // changed cells' texts last told of
     int m_cols = 0;
 };

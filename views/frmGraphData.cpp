@@ -24,6 +24,7 @@ namespace
 {
 
 QPointer<frmGraphData> gGraph;
+bool gSkipDataOnLoad = false; // reload(): the data are drawn by the caller
 
 // Design lengths in twips.
 constexpr int ClientWidth = 11745, ClientHeight = 5715;
@@ -63,6 +64,7 @@ frmGraphData::frmGraphData(QWidget *parent) : QWidget(parent)
     resize(Px(ClientWidth), Px(ClientHeight));
     BuildToolbar();
     grpData = new GraphChart(this);
+    grpData->SetPointTimes([this](qint64 x) { return msPointTimes.At(int(x - 1)); });
     grpData->setObjectName(QStringLiteral("grpData"));
     lstLegend = new QListWidget(this);
     lstLegend->setObjectName(QStringLiteral("lstLegend"));
@@ -199,6 +201,17 @@ frmGraphData *frmGraphData::loaded()
     return gGraph;
 }
 
+frmGraphData *frmGraphData::reload()
+{
+    unload();
+    // The caller redraws the data at once (a model change and the data event follow), so
+    // the load does not draw them first only to have them wiped.
+    gSkipDataOnLoad = true;
+    frmGraphData *window = instance();
+    gSkipDataOnLoad = false;
+    return window;
+}
+
 void frmGraphData::unload()
 {
     frmGraphData *window = gGraph;
@@ -263,7 +276,7 @@ QColor frmGraphData::SeriesColor(const QString &title) const
 
 void frmGraphData::Form_Load()
 {
-    msPointTimes = QStringList{QString()};
+    msPointTimes.Reset();
     RecordDesk = frmMdiMain::instance();
     if (RecordDesk)
         m_deskLinks.Link(RecordDesk.data(), this);
@@ -271,7 +284,7 @@ void frmGraphData::Form_Load()
     InitToolbar();
     grpData->setBackground(QApplication::palette().color(QPalette::Button));
     // Recorded data go on live from the next sample; downloaded or opened data are drawn now.
-    if (!IsData() && (IsLogData() || IsFileOpen()))
+    if (!IsData() && (IsLogData() || IsFileOpen()) && !gSkipDataOnLoad)
         LoadGraphFromGrid();
     const bool realTime = RecordDesk && RecordDesk->mnMode == dmRealTime;
     Label1[2]->setVisible(realTime);
@@ -377,7 +390,7 @@ void frmGraphData::RecordDesk_TestStart()
 {
     ResetGraph();
     SetCopyEnabled(1);
-    msPointTimes = QStringList{QString()};
+    msPointTimes.Reset();
 }
 
 void frmGraphData::RecordDesk_TestStop()
@@ -392,6 +405,6 @@ void frmGraphData::RecordDesk_DataConverted()
     const int first = m_firstStoreRow;
     ResetGraph();
     LoadGraphFromGrid(first);
-    msPointTimes.append(QString()); // where the next live sample goes
+    msPointTimes.Append(QString()); // where the next live sample goes
     AutoScaleGraph();
 }

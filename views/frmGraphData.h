@@ -9,6 +9,7 @@
 #include <QColor>
 #include "main/modDataStore.h"
 #include "views/DeskLinks.h"
+#include "views/PointTimes.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +38,9 @@ class frmGraphData : public QWidget
     static frmGraphData *loaded();
     /// Unloads the window; the next instance() loads it anew.
     static void unload();
+    /// Unloads the window and loads it anew, without drawing the data held: for a caller
+    /// that has it redraw them at once.
+    static frmGraphData *reload();
 
     /// Shows the window modeless as a child of the main window and brings it to the front.
     void Show();
@@ -106,7 +110,18 @@ class frmGraphData : public QWidget
     QString DataUnitSymbol() const;
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
-    bool PlotPoint(FastLineSeries *series, qint32 x, QStringView value, const QString &time);
+    /// The over-range limits read once for a run of points.
+    struct Limits {
+        double high = 0;
+        double low = 0;
+        bool highValid = false;
+        bool lowValid = false;
+    };
+    static Limits RangeLimits();
+    /// Plots one value text (a QStringView, or a cell's UTF-8 bytes); false when it makes
+    /// no point.
+    template <class Text>
+    bool PlotPoint(FastLineSeries *series, qint32 x, Text value, const Limits &limits);
 
     // ---------------------------------------------------- toolbar, cursor, copy and print
     QAction *Button(int position) const;
@@ -125,8 +140,8 @@ class frmGraphData : public QWidget
 
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
-    DeskLinks m_deskLinks;    // the six data events and DataConverted
-    QStringList msPointTimes; // entry k: date and time of the points at x = k + 1
+    DeskLinks m_deskLinks;   // the six data events and DataConverted
+    PointTimes msPointTimes; // entry k: date and time of the points at x = k + 1
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run
     // The store row drawn at x = 1.

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QVarLengthArray>
 
 namespace
 {
@@ -34,6 +35,16 @@ const DesignSeries kDesignSeries[7] = {
 };
 
 const QString kRebuildStatus = QStringLiteral("The graph of repair.");
+
+bool SameText(QStringView text, const char *ascii)
+{
+    return text == QLatin1StringView(ascii);
+}
+
+bool SameText(QByteArrayView text, const char *ascii)
+{
+    return text == QByteArrayView(ascii);
+}
 
 struct Channel {
     QString title;
@@ -195,11 +206,11 @@ bool frmGraphData::AddRealTimePoint(qint32)
     YieldScope scope(this, m_yielding);
     // The sample as it is now: a sample taken while this one is drawn must not mix into it.
     const MeterData sample = ConvData;
-    if (msPointTimes.isEmpty())
-        msPointTimes.append(QString());
-    const int n = int(msPointTimes.size()) - 1;
-    msPointTimes[n] = sample.DateTime;
-    msPointTimes.append(QString());
+    if (msPointTimes.IsEmpty())
+        msPointTimes.Append(QString());
+    const int n = msPointTimes.Size() - 1;
+    msPointTimes.Set(n, sample.DateTime);
+    msPointTimes.Append(QString());
     const qint32 x = n + 1;
     for (const Channel &channel : SampleChannels(CurrentModel(), sample)) {
         if (!AddGraphPointYield(qint16(SeriesIndexOf(channel.title)), x, channel.value,
@@ -221,30 +232,41 @@ bool frmGraphData::AddGraphPointYield(qint16 series, qint32 x, const QString &va
     return true;
 }
 
-void frmGraphData::AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time)
+void frmGraphData::AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &)
 {
-    if (PlotPoint(grpData->Series(series), x, value, time))
+    // The time text labels x through msPointTimes, which holds it once for all lines.
+    if (PlotPoint(grpData->Series(series), x, QStringView(value), RangeLimits()))
         grpData->PointsAdded();
 }
 
-bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, QStringView value,
-                             const QString &time)
+frmGraphData::Limits frmGraphData::RangeLimits()
+{
+    Limits limits;
+    limits.highValid = ReadPlotValue(QStringView(sRangeHigh), limits.high);
+    limits.lowValid = ReadPlotValue(QStringView(sRangeLow), limits.low);
+    return limits;
+}
+
+template <class Text>
+bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const Limits &limits)
 {
     if (!series)
         return false;
     double y = 0;
     if (ReadPlotValue(value, y)) {
-        series->AddPoint(x, y, time);
+        series->AddPoint(x, y, true);
         return true;
     }
     // Over-range marks sit at the limits without a label; anything else leaves a gap.
-    const QString *limit = value == MarkOfl      ? &sRangeHigh
-                           : value == MarkNegOfl ? &sRangeLow
-                                                 : nullptr;
-    if (!limit || !ReadPlotValue(*limit, y))
-        return false;
-    series->AddPoint(x, y, QString());
-    return true;
+    if (SameText(value, "OFL") && limits.highValid) {
+        series->AddPoint(x, limits.high, false);
+        return true;
+    }
+    if (SameText(value, " -OFL") && limits.lowValid) {
+        series->AddPoint(x, limits.low, false);
+        return true;
+    }
+    return false;
 }
 
 void frmGraphData::LoadGraphFromGrid(int first)
@@ -256,8 +278,8 @@ void frmGraphData::LoadGraphFromGrid(int first)
         first = SheetFirstDataRow;
     m_firstStoreRow = first;
     const int n = std::max(0, grid.Rows() - first);
-    msPointTimes = QStringList();
-    msPointTimes.reserve(n);
+    msPointTimes.Clear();
+    msPointTimes.Reserve(n);
     setCursor(Qt::WaitCursor);
 
     struct Column {
@@ -272,19 +294,20 @@ void frmGraphData::LoadGraphFromGrid(int first)
             series->Reserve(n);
         columns.append({SheetFirstChannelCol + i, series});
     }
+    const Limits limits = RangeLimits();
+    const int cells = SheetFirstChannelCol + int(columns.size());
+    QVarLengthArray<QByteArrayView, 16> row(cells);
     frmLogProcess &progress = frmLogProcess::Instance();
+    // Nothing is painted before the rebuild ends, so the bar is moved in steps it can show.
+    const int step = std::max(1, n / 1000);
     for (int k = 0; k < n; ++k) {
-        const int row = first + k;
-        progress.StartProgress(k, n, kRebuildStatus);
-        // The time text is made once and shared by the row's points.
-        const QString date = grid.TextMatrix(row, SheetDateCol);
-        const QString clock = grid.TextMatrix(row, SheetTimeCol);
-        QString time;
-        time.reserve(date.size() + 1 + clock.size());
-        time.append(date).append(QLatin1Char(' ')).append(clock);
-        msPointTimes.append(time);
+        if (k % step == 0 || k == n - 1)
+            progress.StartProgress(k, n, kRebuildStatus);
+        // Cells are read in place, as UTF-8; the time is kept packed.
+        grid.rowUtf8(first + k, row.data(), cells);
+        msPointTimes.Append(row[SheetDateCol], row[SheetTimeCol]);
         for (const Column &c : columns)
-            PlotPoint(c.series, k + 1, grid.TextMatrix(row, c.column), time);
+            PlotPoint(c.series, k + 1, row[c.column], limits);
     }
     unsetCursor();
     grpData->PointsAdded();

@@ -167,8 +167,8 @@ void frmGraphData::ShowCursorReadout(int, int, int, double xValue, double yValue
         return;
     QString value = FormatChartValue(yValue) + QLatin1Char(' ') + DataUnitSymbol();
     const double k = RoundHalfEven(xValue - 1);
-    if (k >= 0 && k < double(msPointTimes.size()))
-        lblTime->setText(msPointTimes.at(int(k)));
+    if (k >= 0 && k < double(msPointTimes.Size()))
+        lblTime->setText(msPointTimes.At(int(k)));
     double high = 0;
     double low = 0;
     if (ReadPlotValue(sRangeHigh, high) && ReadPlotValue(sRangeLow, low)) {

@@ -6,6 +6,7 @@
 #include "main/frmMdiMain.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
+#include "views/TableGridView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,8 +68,8 @@ void frmTableData::BuildControls()
     BuildToolbar();
     layout->addWidget(tlbMenu);
 
-    m_model = new TableDataModel(m_rows.grdData, this);
-    grdData = new QTableView(this);
+    m_model = new TableDataModel(m_rows, this);
+    grdData = new TableGridView(this);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(m_model);
     grdData->setFont(TableFont());

@@ -40,7 +40,7 @@ class frmTableData : public QWidget
     void Show();
 
     // What the window shows, for a look from outside.
-    const FlexGrid &Grid() const { return m_rows.grdData; }
+    const TableRows &Grid() const { return m_rows; }
     const TableChart &Chart() const { return *m_chart; }
     QTableView *Table() const { return grdData; }
     /// Toolbar buttons by their 1-based position, the separator included.
@@ -92,11 +92,10 @@ class frmTableData : public QWidget
     void LoadFileData(int first = -1, int count = -1);
     /// The unit symbol of the data the main window holds.
     QString DataUnitSymbol() const;
-    /// The chart's y for a shown value: the value, or the limit a range mark stands for.
-    static bool PointValue(const QString &value, double &y);
     void SetPointLabel(qint64 x, int row);
     QString PointLabel(qint64 x) const;
     void ShowLastRow();
+    void FitNumberColumn();
 
     TableRows m_rows;
     QPointer<frmMdiMain> RecordDesk;

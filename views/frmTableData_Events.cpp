@@ -69,7 +69,7 @@ void frmTableData::RecordDesk_DataConverted()
     // since its first, one that stopped the rows it had. The buttons keep their state.
     const bool appending = !m_start->isEnabled() && m_stop->isEnabled();
     const int first = m_firstStoreRow;
-    const int shown = m_rows.grdData.Rows() - TableRows::FirstSampleRow;
+    const int shown = m_rows.Rows() - TableRows::FirstSampleRow;
     InitGrid();
     InitGraph();
     if (first >= 0 && shown > 0)

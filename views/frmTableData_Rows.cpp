@@ -9,9 +9,12 @@
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
+#include <QVarLengthArray>
+#include <qcustomplot.h>
 
 namespace
 {
@@ -46,22 +49,13 @@ void frmTableData::InitGrid()
     m_rows.msInput = msInput;
     m_rows.msUnit = DataUnitSymbol();
     m_rows.InitGrid();
+    m_pointRow.clear();
+    m_pointRow.shrink_to_fit();
     m_firstStoreRow = -1;
     m_model->Reload();
     for (int c = 0; c < int(std::size(DesignWidths)); ++c)
         grdData->setColumnWidth(c, Twips::Px(DesignWidths[c]));
     Form_Resize();
-}
-
-bool frmTableData::PointValue(const QString &value, double &y)
-{
-    if (TableRows::ReadValue(value, y))
-        return true;
-    const QString *limit = value == MarkOfl      ? &sRangeHigh
-                           : value == MarkNegOfl ? &sRangeLow
-                                                 : nullptr;
-    // "OPEN" and empty values have no point; a range mark sits on its limit.
-    return limit && TableRows::ReadValue(*limit, y);
 }
 
 void frmTableData::SetPointLabel(qint64 x, int row)
@@ -78,14 +72,27 @@ QString frmTableData::PointLabel(qint64 x) const
     if (x < 0 || std::size_t(x) >= m_pointRow.size() || m_pointRow[std::size_t(x)] < 0)
         return QString();
     const int row = m_pointRow[std::size_t(x)];
-    const FlexGrid &grid = m_rows.grdData;
-    return grid.TextMatrix(row, TableRows::DateCol) + QLatin1Char('\n') +
-           grid.TextMatrix(row, TableRows::TimeCol);
+    return m_rows.TextMatrix(row, TableRows::DateCol) + QLatin1Char('\n') +
+           m_rows.TextMatrix(row, TableRows::TimeCol);
+}
+
+void frmTableData::FitNumberColumn()
+{
+    // The design's first column holds four digits; a week of samples numbers its rows in
+    // seven, which must still be read. It widens as the numbers grow, never narrows.
+    const int samples = m_rows.Rows() - TableRows::FirstSampleRow;
+    const QFontMetrics metrics(grdData->font());
+    const int needed =
+        metrics.horizontalAdvance(QString::number(samples)) + metrics.averageCharWidth();
+    if (needed > grdData->columnWidth(TableRows::NoCol)) {
+        grdData->setColumnWidth(TableRows::NoCol, needed);
+        Form_Resize();
+    }
 }
 
 void frmTableData::ShowLastRow()
 {
-    const int last = TableDataModel::ModelRow(m_rows.grdData.Rows() - 1);
+    const int last = TableDataModel::ModelRow(m_rows.Rows() - 1);
     if (last >= 0)
         grdData->scrollTo(m_model->index(last, TableRows::DateCol));
 }
@@ -101,23 +108,22 @@ void frmTableData::AddRealData()
     const QString value = TableRows::GetRealValue(msInput);
     const QString setValue = TableRows::GetRealValue(QStringLiteral("Set"));
 
-    FlexGrid &grid = m_rows.grdData;
     // The sample is the store's newest row.
-    if (grid.Rows() == TableRows::FirstSampleRow && RecordDesk)
+    if (m_rows.Rows() == TableRows::FirstSampleRow && RecordDesk)
         m_firstStoreRow = RecordDesk->grdFile.Rows() - 1;
     m_rows.msUnit = DataUnitSymbol();
-    m_rows.UpdateSummaryRows(dateTime, value, setValue, grid.Rows() - 3);
-    grid.AddItem(QString::number(grid.Rows() - 3));
-    const int row = grid.Rows() - 1;
-    m_rows.SetRowData(row, dateTime, value, setValue);
+    m_rows.UpdateSummaryRows(dateTime, value, setValue, m_rows.Rows() - 3);
+    m_rows.AppendSample(dateTime, value, setValue);
+    const int row = m_rows.Rows() - 1;
     m_model->RowsChanged(TableRows::AvgRow, TableRows::MinRow);
     m_model->RowsAppended();
+    FitNumberColumn();
     // Scrolling to the new row waits for the next repaint: one scroll per burst of rows.
     if (!m_showCell->isActive())
         m_showCell->start();
 
     double y = 0;
-    if (PointValue(value, y)) {
+    if (TableRows::PointValue(TableRows::Value::FromText(value), y)) {
         const double x = m_chart->PointCount() + 1;
         m_chart->AddPoint(x, y);
         SetPointLabel(qint64(x), row);
@@ -138,42 +144,46 @@ void frmTableData::LoadFileData(int first, int count)
     const int stored = std::max(0, store.Rows() - first);
     const int n = count < 0 ? stored : std::min(count, stored);
     m_firstStoreRow = n > 0 ? first : -1;
-    FlexGrid &grid = m_rows.grdData;
     // Sized once, then filled.
-    grid.setRows(n + TableRows::FirstSampleRow);
+    m_rows.ReserveSamples(n);
 
     const WaitPointer hourglass(this);
     const QString status =
         QStringLiteral("Repair of the ") + windowTitle() + QStringLiteral(" table.");
     frmLogProcess *progress = n > 0 ? &frmLogProcess::Instance() : nullptr;
+    // Nothing is painted before the rebuild ends, so the bar is moved in steps it can show.
+    const int step = std::max(1, n / 1000);
     const QString set = QStringLiteral("Set");
-    QVector<double> xs;
-    QVector<double> ys;
-    xs.reserve(n);
-    ys.reserve(n);
+    const int cols = std::min(store.Cols(), SheetFirstChannelCol + 6);
+    QVarLengthArray<QByteArrayView, 16> cells(std::max(cols, 1));
+    QVector<QCPGraphData> points;
+    points.reserve(n);
     for (int i = 0; i < n; ++i) {
-        progress->StartProgress(i, n, status);
-        const int r = first + i;
-        const QString dateTime = store.TextMatrix(r, SheetDateCol) + QLatin1Char(' ') +
-                                 store.TextMatrix(r, SheetTimeCol);
-        const QString value = TableRows::GetFileValue(store, msInput, r);
-        const QString setValue = TableRows::GetFileValue(store, set, r);
-        m_rows.UpdateSummaryRows(dateTime, value, setValue, i + 1);
-        const int row = TableRows::FirstSampleRow + i;
-        grid.setTextMatrix(row, TableRows::NoCol, QString::number(i + 1));
-        m_rows.SetRowData(row, dateTime, value, setValue);
+        if (i % step == 0 || i == n - 1)
+            progress->StartProgress(i, n, status);
+        // The row's cells are read in place; only unusual ones are made into text.
+        store.rowUtf8(first + i, cells.data(), cols);
+        const TableRows::Value value = m_rows.FileValue(msInput, cells.data(), store.Cols());
+        const TableRows::Value setValue = m_rows.FileValue(set, cells.data(), store.Cols());
+        const QByteArrayView date = cols > SheetDateCol ? cells[SheetDateCol] : QByteArrayView();
+        const QByteArrayView time = cols > SheetTimeCol ? cells[SheetTimeCol] : QByteArrayView();
+        m_rows.UpdateSummaryRows(date, time, value, setValue, i + 1);
+        m_rows.AppendSample(date, time, value, setValue);
         // x is the sample number: a sample without a point leaves a gap.
         double y = 0;
-        if (PointValue(value, y)) {
-            xs.append(i + 1);
-            ys.append(y);
-            SetPointLabel(i + 1, row);
+        if (TableRows::PointValue(value, y)) {
+            points.append(QCPGraphData(i + 1, y));
+            SetPointLabel(i + 1, TableRows::FirstSampleRow + i);
         }
     }
-    m_chart->AddPoints(xs, ys);
+    m_chart->AddPoints(points);
     // The axes depend only on the extremes, so one rescale after the last point is the
     // same as one after each.
     ScaleAxis();
     m_model->Reload();
+    // The view lays out its new rows when it next gets to it; the scroll range must take
+    // them in now, or the scroll to the last row stops at the old end.
+    grdData->doItemsLayout();
+    FitNumberColumn();
     ShowLastRow();
 }

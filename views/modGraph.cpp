@@ -119,29 +119,103 @@ double RoundHalfEven(double v)
     return std::nearbyint(v);
 }
 
-bool ReadPlotValue(QStringView text, double &value)
+namespace
 {
-    // The measurement routines decide what is numeric; the text is lent, not copied.
-    if (!IsNumericText(QString::fromRawData(text.data(), text.size())))
-        return false;
-    // A numeric text is plain ASCII (blanks, sign, digits, point, exponent); read it without
-    // the locale machinery, which costs twenty times more on a rebuild of 600,000 values.
-    const QStringView number = text.trimmed();
+
+bool IsBlankChar(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool IsDigitChar(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+/// The measurement routines' numeric text, read without a copy: ASCII blanks around, a
+/// sign, digits with an optional point (a digit on at least one side), an optional
+/// exponent. The value must be finite. Plain ASCII, so UTF-8 bytes and UTF-16 units read
+/// alike.
+template <class Char> bool ReadPlotChars(const Char *p, const Char *end, double &value)
+{
+    // Nearly every cell is "-?d+.d", whose value is its tenths divided by ten: the division
+    // rounds correctly, as reading the text does.
+    {
+        const Char *q = p + (p < end && *p == Char('-') ? 1 : 0);
+        const qsizetype digits = end - q - 2;
+        if (digits >= 1 && digits <= 15 && end[-2] == Char('.') && IsDigitChar(char16_t(end[-1]))) {
+            qint64 tenths = 0;
+            const Char *d = q;
+            for (; d < end - 2 && IsDigitChar(char16_t(*d)); ++d)
+                tenths = tenths * 10 + (*d - Char('0'));
+            if (d == end - 2) {
+                tenths = tenths * 10 + (end[-1] - Char('0'));
+                const double v = double(tenths) / 10.0;
+                value = q == p ? v : -v; // "-0.0" is a negative zero, as read
+                return true;
+            }
+        }
+    }
+    while (p < end && IsBlankChar(char16_t(*p)))
+        ++p;
+    while (end > p && IsBlankChar(char16_t(end[-1])))
+        --end;
+    // Too long for a temperature: the rebuild takes no point from it.
     char buffer[64];
-    if (number.size() >= qsizetype(sizeof buffer))
+    if (end - p >= qsizetype(sizeof buffer))
         return false;
     qsizetype length = 0;
-    for (const QChar ch : number) {
-        if (length == 0 && ch == QLatin1Char('+'))
-            continue; // the reader takes a minus sign only
-        buffer[length++] = char(ch.unicode());
+    const Char *q = p;
+    if (q < end && (*q == Char('+') || *q == Char('-'))) {
+        if (*q == Char('-'))
+            buffer[length++] = '-';
+        ++q;
     }
+    int digits = 0;
+    const auto takeDigits = [&] {
+        int count = 0;
+        for (; q < end && IsDigitChar(char16_t(*q)); ++q, ++count)
+            buffer[length++] = char(*q);
+        return count;
+    };
+    digits += takeDigits();
+    if (q < end && *q == Char('.')) {
+        buffer[length++] = '.';
+        ++q;
+        digits += takeDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (q < end && (*q == Char('e') || *q == Char('E'))) {
+        buffer[length++] = 'e';
+        ++q;
+        if (q < end && (*q == Char('+') || *q == Char('-'))) {
+            buffer[length++] = char(*q);
+            ++q;
+        }
+        if (takeDigits() == 0)
+            return false;
+    }
+    if (q != end)
+        return false;
     double v = 0;
-    const auto [end, error] = std::from_chars(buffer, buffer + length, v);
-    if (error != std::errc() || end != buffer + length || !std::isfinite(v))
+    const auto [stop, error] = std::from_chars(buffer, buffer + length, v);
+    if (error != std::errc() || stop != buffer + length || !std::isfinite(v))
         return false;
     value = v;
     return true;
+}
+
+} // namespace
+
+bool ReadPlotValue(QStringView text, double &value)
+{
+    return ReadPlotChars(text.utf16(), text.utf16() + text.size(), value);
+}
+
+bool ReadPlotValue(QByteArrayView text, double &value)
+{
+    return ReadPlotChars(text.data(), text.data() + text.size(), value);
 }
 
 namespace

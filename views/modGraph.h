@@ -3,6 +3,7 @@
 // without one: the left-axis fit, the value and point-label texts, the cursor's rounding
 // and what counts as a plottable value.
 
+#include <QByteArrayView>
 #include <QLineF>
 #include <QString>
 #include <QVector>
@@ -34,6 +35,8 @@ double RoundHalfEven(double v);
 /// A sample or cell text read as a value to plot: a number (as the measurement routines
 /// read one) whose value is finite.
 bool ReadPlotValue(QStringView text, double &value);
+/// The same for a data store cell's UTF-8 bytes.
+bool ReadPlotValue(QByteArrayView text, double &value);
 
 /// The straight segments that draw a polyline of pixel points to within tolerance pixels:
 /// runs of points that a straight line passes within tolerance of become one segment. A
