@@ -12,12 +12,15 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
@@ -44,6 +47,27 @@ inline double residentMB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+/// The process's peak resident memory so far (its high-water mark), in MB.
+inline double peakMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+/// This benchmark run again with args in a process of its own (so that its peak memory is its
+/// own), and what it printed; false when it failed.
+inline bool runSelf(const QStringList &args, QString &out)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return false;
+    out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return true;
 }
 
 /// The median shrugs off the odd run slowed by other programs; 0 for no runs.
@@ -76,6 +100,24 @@ inline void steppedVk514Sample(int i)
     ConvData.T2 = value(120);
     ConvData.T3 = i % 1000 == 0 ? MarkOfl : value(310);
     ConvData.T4 = i % 997 == 0 ? MarkOpen : value(90);
+}
+
+/// Sample i of a long VK514 recording into ConvData, taken at time: temperatures drift
+/// slowly with a tenth of jitter, as a thermocouple's do; with marks, T3 is over range every
+/// 10,007th sample and T4 open every 9,973rd.
+inline void driftingVk514Sample(const QDateTime &time, int i, bool marks)
+{
+    const auto value = [i](int base) {
+        return QString::number(base / 10.0 + 10.0 * std::sin((i + base) / 3000.0) +
+                                   ((i * 7 + base) % 3) / 10.0,
+                               'f', 1);
+    };
+    ConvData.DateTime = time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    ConvData.SetTemp = value(200);
+    ConvData.T1 = value(230);
+    ConvData.T2 = value(120);
+    ConvData.T3 = marks && i % 10007 == 0 ? MarkOfl : value(310);
+    ConvData.T4 = marks && i % 9973 == 0 ? MarkOpen : value(90);
 }
 
 /// Runs the event loop until done() or timeoutMs; false on the timeout. Sleeps until

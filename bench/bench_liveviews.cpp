@@ -22,12 +22,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QTableView>
-#include <QScrollBar>
-#include <QPaintEvent>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -38,21 +38,6 @@ namespace
 constexpr int kPort = 3;
 
 using BenchSupport::cpuSeconds;
-
-void preloadSample(const QDateTime &start, int i)
-{
-    const auto value = [i](int base) {
-        return QString::number(base / 10.0 + 10.0 * std::sin((i + base) / 3000.0) +
-                                   ((i * 7 + base) % 3) / 10.0,
-                               'f', 1);
-    };
-    ConvData.DateTime = start.addSecs(i).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-    ConvData.SetTemp = value(200);
-    ConvData.T1 = value(230);
-    ConvData.T2 = value(120);
-    ConvData.T3 = value(310);
-    ConvData.T4 = value(90);
-}
 
 bool trigger(frmMdiMain &w, const char *item)
 {
@@ -78,8 +63,8 @@ int main(int argc, char **argv)
     const int slice = std::max(1, option("--slice", 30));
     // --views graph|tables|none: only some of the windows, to tell their costs apart
     const int viewsAt = int(args.indexOf(QStringLiteral("--views")));
-    const QString views = viewsAt >= 0 && viewsAt + 1 < args.size() ? args[viewsAt + 1]
-                                                                    : QStringLiteral("all");
+    const QString views =
+        viewsAt >= 0 && viewsAt + 1 < args.size() ? args[viewsAt + 1] : QStringLiteral("all");
     const bool graph = views == QLatin1String("all") || views == QLatin1String("graph");
     const bool tables = views == QLatin1String("all") || views == QLatin1String("tables");
 
@@ -106,12 +91,12 @@ int main(int argc, char **argv)
     clock.start();
     const QDateTime start = QDateTime::currentDateTime().addSecs(-preload);
     for (int i = 0; i < preload; ++i) {
-        preloadSample(start, i);
+        BenchSupport::driftingVk514Sample(start.addSecs(i), i, false);
         AddDataRow(w.grdFile);
     }
     Q_EMIT w.DataConverted();
-    if ((tables && (!trigger(w, "mnuViewT1") || !trigger(w, "mnuViewT2") ||
-                    !trigger(w, "mnuViewT3"))) ||
+    if ((tables &&
+         (!trigger(w, "mnuViewT1") || !trigger(w, "mnuViewT2") || !trigger(w, "mnuViewT3"))) ||
         !trigger(w, "mnuWindowTileInColumns")) {
         std::fprintf(stderr, "a view command is missing or disabled\n");
         return 1;

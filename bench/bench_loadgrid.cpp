@@ -28,17 +28,6 @@
 namespace
 {
 
-/// The process's peak resident memory so far (VmHWM), in MB; 0 where /proc cannot be read.
-double peakMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
-    const QRegularExpressionMatch m = hwm.match(QString::fromLatin1(status.readAll()));
-    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
-}
-
 double mb(qint64 bytes)
 {
     return double(bytes) / 1048576.0;
@@ -54,7 +43,8 @@ int loadOnce(const QString &file, const QString &saveTo)
     const bool loaded = grid.LoadGrid(file, FlexGrid::flexFileCommaText);
     const double loadMs = double(clock.nsecsElapsed()) / 1e6;
     std::printf("load: %.0f ms, held %.1f MB, peak %.1f MB, %d rows x %d cols, %s\n", loadMs,
-                BenchSupport::residentMB() - before, peakMB(), grid.Rows(), grid.Cols(),
+                BenchSupport::residentMB() - before, BenchSupport::peakMB(), grid.Rows(),
+                grid.Cols(),
                 loaded ? "taken" : qPrintable(QStringLiteral("refused: ") + grid.errorString()));
     if (loaded && !saveTo.isEmpty()) {
         clock.start();
@@ -62,7 +52,8 @@ int loadOnce(const QString &file, const QString &saveTo)
             std::printf("save failed: %s\n", qPrintable(grid.errorString()));
             return 1;
         }
-        std::printf("save: %.0f ms, peak %.1f MB\n", double(clock.nsecsElapsed()) / 1e6, peakMB());
+        std::printf("save: %.0f ms, peak %.1f MB\n", double(clock.nsecsElapsed()) / 1e6,
+                    BenchSupport::peakMB());
     }
     return 0;
 }
@@ -112,12 +103,9 @@ struct Runs {
 
 bool runChild(const QStringList &args, Runs &runs)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    QString out;
+    if (!BenchSupport::runSelf(args, out))
         return false;
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QRegularExpressionMatch load =
         QRegularExpression(QStringLiteral("load: (\\d+) ms, held ([-\\d.]+) MB, peak ([\\d.]+) "
                                           "MB, [^,]*, (.*)"))

@@ -34,40 +34,12 @@
 #include <QTimer>
 
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
 {
-
-/// The process's peak resident memory so far (VmHWM), in MB; 0 where /proc cannot be read.
-double peakMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
-    const QRegularExpressionMatch m = hwm.match(QString::fromLatin1(status.readAll()));
-    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : 0;
-}
-
-void nextSample(const QDateTime &start, int i)
-{
-    // Temperatures drift slowly with a tenth of jitter, as a thermocouple's do; T3 is over
-    // range now and then and T4 open.
-    const auto value = [i](int base) {
-        return QString::number(base / 10.0 + 10.0 * std::sin((i + base) / 3000.0) +
-                                   ((i * 7 + base) % 3) / 10.0,
-                               'f', 1);
-    };
-    ConvData.DateTime = start.addSecs(i).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-    ConvData.SetTemp = value(200);
-    ConvData.T1 = value(230);
-    ConvData.T2 = value(120);
-    ConvData.T3 = i % 10007 == 0 ? MarkOfl : value(310);
-    ConvData.T4 = i % 9973 == 0 ? MarkOpen : value(90);
-}
 
 int writeFile(const QString &file, int rows)
 {
@@ -76,7 +48,7 @@ int writeFile(const QString &file, int rows)
     InitDataGrid(grid, dmRealTime, QDateTime::currentDateTime());
     const QDateTime start(QDate(2026, 12, 1), QTime(8, 0, 0));
     for (int i = 0; i < rows; ++i) {
-        nextSample(start, i);
+        BenchSupport::driftingVk514Sample(start.addSecs(i), i, true);
         AddDataRow(grid);
     }
     if (!grid.SaveGrid(file, FlexGrid::flexFileCommaText)) {
@@ -132,7 +104,7 @@ int openFile(const QString &file, bool show)
     QElapsedTimer settle;
     settle.start();
     untilIdle(settle, 0);
-    const double before = peakMB();
+    const double before = BenchSupport::peakMB();
 
     QElapsedTimer clock;
     clock.start();
@@ -142,7 +114,7 @@ int openFile(const QString &file, bool show)
     const int samples = w.grdFile.Rows() - SheetFirstDataRow;
     std::printf("open: %d samples, %.0f ms to idle (command returned after %.0f ms), peak %.0f MB "
                 "(%.0f MB before the open)\n",
-                samples, idle, returned, peakMB(), before);
+                samples, idle, returned, BenchSupport::peakMB(), before);
     std::fflush(stdout);
     if (show)
         QApplication::exec();
@@ -161,7 +133,7 @@ int emptyProgram()
     QElapsedTimer settle;
     settle.start();
     untilIdle(settle, 0);
-    std::printf("empty: peak %.0f MB\n", peakMB());
+    std::printf("empty: peak %.0f MB\n", BenchSupport::peakMB());
     w.MDIForm_Unload();
     return 0;
 }
@@ -187,14 +159,11 @@ void printFigures(const char *who, const Figures &f)
 }
 
 /// One child process of this program; its output line is parsed for time and peak.
-bool runSelf(const QStringList &args, Figures &f)
+bool runFigures(const QStringList &args, Figures &f)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    QString out;
+    if (!BenchSupport::runSelf(args, out))
         return false;
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     std::printf("  %s", qPrintable(out));
     const QRegularExpression re(QStringLiteral("(\\d+) ms to idle.*peak (\\d+) MB"));
     const QRegularExpressionMatch m = re.match(out);
@@ -223,8 +192,13 @@ bool runKst(const QString &kst, const QString &file, const QString &folder, Figu
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
     p.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("-f"), QStringLiteral("%e %M"), kst, file,
-                     QStringLiteral("-P"), QStringLiteral("P1"), QStringLiteral("-x"),
+    QStringList args{QStringLiteral("-f"),
+                     QStringLiteral("%e %M"),
+                     kst,
+                     file,
+                     QStringLiteral("-P"),
+                     QStringLiteral("P1"),
+                     QStringLiteral("-x"),
                      QStringLiteral("1")};
     for (int col = 5; col <= 10; ++col)
         args << QStringLiteral("-y") << QString::number(col);
@@ -270,9 +244,9 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         Figures none;
-        if (!runSelf({QStringLiteral("--write"), file, QStringLiteral("--rows"),
-                      QString::number(rows)},
-                     none))
+        if (!runFigures(
+                {QStringLiteral("--write"), file, QStringLiteral("--rows"), QString::number(rows)},
+                none))
             return 1;
         std::printf("written: %d samples, %.1f MB in %.1f s\n", rows,
                     double(QFileInfo(file).size()) / 1048576.0, double(clock.elapsed()) / 1e3);
@@ -286,7 +260,7 @@ int main(int argc, char *argv[])
     std::printf("  %s", emptyRun.readAllStandardOutput().constData());
     const QString kstPath = QStandardPaths::findExecutable(QStringLiteral("kst2"));
     for (int run = 0; run < runs; ++run) {
-        if (!runSelf({QStringLiteral("--open"), file}, ours))
+        if (!runFigures({QStringLiteral("--open"), file}, ours))
             return 1;
         if (!kstPath.isEmpty() && !runKst(kstPath, file, dir.filePath(QStringLiteral("kst")), kst))
             std::printf("  kst2 did not run\n");

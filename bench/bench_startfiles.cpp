@@ -3,6 +3,7 @@
 // settings from a settings file of hundreds of thousands of keys.
 // Run a Release build by hand: ./build/bench/bench_startfiles
 
+#include "bench/BenchSupport.h"
 #include "link/modMain.h"
 #include "link/modSettings.h"
 #include "tests/support/RegistryText.h"
@@ -19,13 +20,6 @@
 
 namespace
 {
-
-double peakMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -80,7 +74,7 @@ void settingsLoad()
     file.write("[COMM]\nPort=3\nSettings=9600,n,8,1\n\n[OPTION]\nUnit=0\nInterval=00:00:05\n");
     file.close();
     std::printf("settings file of %.1f MB, 700,000 keys; peak memory before: %.0f MB\n",
-                double(file.size()) / 1048576.0, peakMB());
+                double(file.size()) / 1048576.0, BenchSupport::peakMB());
     // A settings file that has not just been written, as at a start-up.
     QThread::sleep(3);
     QElapsedTimer t;
@@ -91,12 +85,12 @@ void settingsLoad()
     SaveSettings(); // as the start-up does: nothing changed, nothing written
     const double save = double(t.nsecsElapsed()) / 1e6;
     std::printf("  LoadSettings %.0f ms, SaveSettings unchanged %.0f ms; peak memory %.0f MB\n",
-                load, save, peakMB());
+                load, save, BenchSupport::peakMB());
     gInterval = QStringLiteral("00:00:06");
     t.start();
     SaveSettings(); // one key changed: one rewrite
     std::printf("  SaveSettings with one change %.0f ms; peak memory %.0f MB\n",
-                double(t.nsecsElapsed()) / 1e6, peakMB());
+                double(t.nsecsElapsed()) / 1e6, BenchSupport::peakMB());
 }
 
 } // namespace
