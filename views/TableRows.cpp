@@ -545,14 +545,31 @@ QString TableRows::StampTime(Stamp stamp) const
 
 // ---------------------------------------------------------------- writing rows
 
+TableRows::Cells TableRows::CellsOf(const Value &value, const Value &setValue) const
+{
+    Cells cells;
+    cells.hasSet = !setValue.IsEmpty();
+    if (cells.hasSet)
+        cells.set = CellOf(setValue);
+    cells.hasValue = !value.IsEmpty();
+    if (cells.hasValue)
+        cells.value = CellOf(value);
+    return cells;
+}
+
 void TableRows::WriteRow(Row &row, const Stamp *stamp, const Value &value, const Value &setValue)
+{
+    Put(row, stamp, CellsOf(value, setValue));
+}
+
+void TableRows::Put(Row &row, const Stamp *stamp, const Cells &cells)
 {
     if (stamp)
         row.stamp = *stamp;
-    if (!setValue.IsEmpty())
-        row.set = CellOf(setValue);
-    if (!value.IsEmpty())
-        row.value = CellOf(value);
+    if (cells.hasSet)
+        row.set = cells.set;
+    if (cells.hasValue)
+        row.value = cells.value;
     if (!msUnit.isEmpty()) {
         // Mostly the very same string: its data pointer tells without a comparison.
         if (msUnit.constData() != m_unitText.constData() || msUnit.size() != m_unitText.size()) {
@@ -582,12 +599,15 @@ void TableRows::AppendSample(const QString &dateTime, const QString &value, cons
     SetRowData(Rows() - 1, dateTime, value, setValue);
 }
 
-void TableRows::AppendSample(QByteArrayView date, QByteArrayView time, const Value &value,
-                             const Value &setValue)
+void TableRows::AddSample(QByteArrayView date, QByteArrayView time, const Value &value,
+                          const Value &setValue, qint32 n)
 {
+    // The sample's stamp and cells, made once for the summary rows and for its own row.
     const Stamp stamp = StampOf(date, time);
+    const Cells cells = CellsOf(value, setValue);
+    Fold(stamp, value, setValue, n, cells);
     m_samples.emplace_back();
-    WriteRow(m_samples.back(), &stamp, value, setValue);
+    Put(m_samples.back(), &stamp, cells);
 }
 
 // ---------------------------------------------------------------- summary rows
@@ -651,7 +671,8 @@ bool TableRows::Replaces(const Value &current, const Value &value, Beyond beyond
     return beyond(float(v.d), float(c.d));
 }
 
-void TableRows::Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n)
+void TableRows::Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n,
+                     const Cells &cells)
 {
     Row &avg = m_summary[0];
     Row &max = m_summary[1];
@@ -661,14 +682,14 @@ void TableRows::Fold(const Stamp &stamp, const Value &value, const Value &setVal
 
     const Value shownMax = CellValue(max.value);
     if (!Read(shownMax).numeric) {
-        WriteRow(max, &stamp, value, setValue);
-        WriteRow(min, &stamp, value, setValue);
+        Put(max, &stamp, cells);
+        Put(min, &stamp, cells);
     } else if (Read(value).numeric) {
         // Strict: an equal value leaves the earlier sample in the row.
         if (Replaces(shownMax, value, std::greater<float>()))
-            WriteRow(max, &stamp, value, setValue);
+            Put(max, &stamp, cells);
         else if (Replaces(CellValue(min.value), value, std::less<float>()))
-            WriteRow(min, &stamp, value, setValue);
+            Put(min, &stamp, cells);
     }
 
     WriteRow(avg, nullptr, Value(), Average(CellValue(avg.set), setValue, n));
@@ -680,18 +701,16 @@ void TableRows::UpdateSummaryRows(const QString &dateTime, const QString &value,
     if (dateTime.isEmpty()) {
         // No time stamp: the rows keep theirs.
         const Stamp kept[3] = {m_summary[0].stamp, m_summary[1].stamp, m_summary[2].stamp};
-        Fold(0, Value::FromText(value), Value::FromText(setValue), n);
+        const Value v = Value::FromText(value);
+        const Value set = Value::FromText(setValue);
+        Fold(0, v, set, n, CellsOf(v, set));
         for (int i = 0; i < 3; ++i)
             m_summary[i].stamp = kept[i];
         return;
     }
-    Fold(StampOf(dateTime), Value::FromText(value), Value::FromText(setValue), n);
-}
-
-void TableRows::UpdateSummaryRows(QByteArrayView date, QByteArrayView time, const Value &value,
-                                  const Value &setValue, qint32 n)
-{
-    Fold(StampOf(date, time), value, setValue, n);
+    const Value v = Value::FromText(value);
+    const Value set = Value::FromText(setValue);
+    Fold(StampOf(dateTime), v, set, n, CellsOf(v, set));
 }
 
 // ---------------------------------------------------------------- channel values

@@ -84,12 +84,11 @@ class TableRows
     /// Appends a sample row (numbered by its place) written as SetRowData writes a row.
     void AppendSample(const QString &dateTime, const QString &value, const QString &setValue);
 
-    /// The same three for a sample read from a data store row: date and time cells, the
-    /// channel's value and the set value.
-    void UpdateSummaryRows(QByteArrayView date, QByteArrayView time, const Value &value,
-                           const Value &setValue, qint32 n);
-    void AppendSample(QByteArrayView date, QByteArrayView time, const Value &value,
-                      const Value &setValue);
+    /// The same for a sample read from a data store row (date and time cells, the channel's
+    /// value and the set value): folds it into the summary rows, n counting it, and appends
+    /// its row.
+    void AddSample(QByteArrayView date, QByteArrayView time, const Value &value,
+                   const Value &setValue, qint32 n);
     /// The channel's value in one row of a data store; empty for an input the store's model
     /// does not have. The cells of the row come in, as FlexGrid::rowUtf8 gives them.
     Value FileValue(const QString &name, const QByteArrayView *cells, int storeCols) const;
@@ -159,8 +158,18 @@ class TableRows
     QString StampTime(Stamp stamp) const;
     quint32 TextIndex(const QString &text) const;
 
+    // A sample's shown cells, for its row and the summary rows it lands in.
+    struct Cells {
+        Cell value = 1;
+        Cell set = 1;
+        bool hasValue = false;
+        bool hasSet = false;
+    };
+    Cells CellsOf(const Value &value, const Value &setValue) const;
+    void Put(Row &row, const Stamp *stamp, const Cells &cells);
     void WriteRow(Row &row, const Stamp *stamp, const Value &value, const Value &setValue);
-    void Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n);
+    void Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n,
+              const Cells &cells);
     Row &RowAt(int row);
     const Row *RowAtOrNull(int row) const;
 

@@ -167,8 +167,7 @@ void frmTableData::LoadFileData(int first, int count)
         const TableRows::Value setValue = m_rows.FileValue(set, cells.data(), store.Cols());
         const QByteArrayView date = cols > SheetDateCol ? cells[SheetDateCol] : QByteArrayView();
         const QByteArrayView time = cols > SheetTimeCol ? cells[SheetTimeCol] : QByteArrayView();
-        m_rows.UpdateSummaryRows(date, time, value, setValue, i + 1);
-        m_rows.AppendSample(date, time, value, setValue);
+        m_rows.AddSample(date, time, value, setValue, i + 1);
         // x is the sample number: a sample without a point leaves a gap.
         double y = 0;
         if (TableRows::PointValue(value, y)) {
