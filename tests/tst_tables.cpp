@@ -529,7 +529,8 @@ void TestTables::rowsFollowTheRulesForAnyValues_data()
     QTest::addColumn<int>("seed");
     for (const char *channel : {"T1", "T2", "T1-T2", "T3-T4", ""}) {
         for (int seed = 1; seed <= 3; ++seed)
-            QTest::addRow("%s seed %d", channel, seed) << QString(channel) << int(mcVK514) << seed;
+            QTest::newRow(QByteArray(*channel ? channel : "no channel").append(" seed ").append(QByteArray::number(seed)))
+                    << QString(channel) << int(mcVK514) << seed;
     }
     QTest::newRow("T3 over a two-input store") << "T3" << int(mcVK512) << 4;
     QTest::newRow("T1-T2 over a one-input store") << "T1-T2" << int(mcVK511) << 5;
