@@ -1,4 +1,4 @@
-// The data store alone on a week-long recording and on the files it must refuse or take
+// The data store alone on a recording of 11.6 days and on the files it must refuse or take
 // cheaply: LoadGrid of a 1,000,000-sample VK514 file written by the program's own writer
 // (bench_millionrows --write), with the memory the loaded grid holds and the process's
 // peak, then SaveGrid of it; LoadGrid of 6,000,000 sample lines (about 318 MB, refused for

@@ -1,4 +1,4 @@
-// A week-long recording: a VK514 file of 1,000,000 one-second samples written with the
+// 11.6 days of recording: a VK514 file of 1,000,000 one-second samples written with the
 // program's own writer, then opened through File > Open with the graph window and the T1
 // table window open, timed from the dialog's answer until the program is idle, with the
 // process's peak memory (VmHWM). Each open runs in a process of its own, so the peak is that
