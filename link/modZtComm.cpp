@@ -189,16 +189,7 @@ QString FormatFixed1(double v)
     // Far beyond any temperature the 15 digits no longer reach the tenths.
     if (!RoundToTenths(v, tenths))
         return QString::number(v, 'f', 1);
-    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
-    const qint64 a = tenths < 0 ? -tenths : tenths;
-    return sign + QString::number(a / 10) + QLatin1Char('.') + QString::number(a % 10);
-}
-
-QString LimitText(qint32 tenths)
-{
-    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
-    return sign + QString::number(std::abs(tenths) / 10) + QLatin1Char('.') +
-           QString::number(std::abs(tenths) % 10);
+    return TenthsText(tenths);
 }
 
 void DecodeSection(const QByteArray &reply, int k)
@@ -328,15 +319,25 @@ qint64 RoundTenths(const Fraction &x)
     return static_cast<qint64>(n < 0 ? -q : q);
 }
 
-/// Tenths written "#0.0"; zero has no sign.
+} // namespace
+
 QString TenthsText(qint64 tenths)
 {
-    const qint64 a = tenths < 0 ? -tenths : tenths;
-    const QString sign = tenths < 0 ? QStringLiteral("-") : QString();
-    return sign + QString::number(a / 10) + QLatin1Char('.') + QString::number(a % 10);
+    // Written backwards into a buffer: a table shows thousands of these per screen.
+    const quint64 a = tenths < 0 ? 0 - quint64(tenths) : quint64(tenths);
+    char buf[32];
+    char *p = buf + sizeof buf;
+    *--p = char('0' + a % 10);
+    *--p = '.';
+    quint64 whole = a / 10;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (tenths < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, buf + sizeof buf - p);
 }
-
-} // namespace
 
 bool RoundToTenths(double v, qint64 &tenths)
 {
@@ -634,6 +635,6 @@ void SetTempRange(qint16 index, int unit)
     ThRange range{0, 0};
     if (index >= ttK && index <= ttT)
         range = ThRangeTable[static_cast<std::size_t>(index)];
-    sRangeHigh = FormatTemp(LimitText(range.Upper), unit);
-    sRangeLow = FormatTemp(LimitText(range.Lower), unit);
+    sRangeHigh = FormatTemp(TenthsText(range.Upper), unit);
+    sRangeLow = FormatTemp(TenthsText(range.Lower), unit);
 }

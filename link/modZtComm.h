@@ -179,6 +179,9 @@ bool IsNumericText(const QString &s);
 /// The tenths of v as "#0.0" writes it: rounded half away from zero on its 15-significant-
 /// digit decimal form. False for a value that is not finite or at or beyond 1e13.
 bool RoundToTenths(double v, qint64 &tenths);
+/// A number of tenths written "#0.0": at least one digit before the point, a minus sign
+/// only when the number is below zero.
+QString TenthsText(qint64 tenths);
 
 /// A degree-Fahrenheit text in the unit of gUnit, cut (not rounded) to one decimal and
 /// formatted "#0.0". Non-numeric texts (marks, empty) come back unchanged.

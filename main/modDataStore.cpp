@@ -135,19 +135,6 @@ void FoldStatistics(FlexGrid &grid, int row, qint32 n)
     }
 }
 
-/// Where a sheet of this width keeps its inputs and its unit: 1, 2 or 4 inputs from
-/// SheetFirstChannelCol, their differences (T1-T2, T3-T4) after them, the unit last.
-struct Layout {
-    int inputs;
-    int unitCol;
-};
-
-Layout LayoutOf(const FlexGrid &grid)
-{
-    const int cols = grid.Cols();
-    return {cols >= 12 ? 4 : cols >= 9 ? 2 : cols >= 7 ? 1 : 0, cols - 1};
-}
-
 } // namespace
 
 int SheetCols(qint16 model)
@@ -160,6 +147,14 @@ int SheetCols(qint16 model)
     default:
         return 12;
     }
+}
+
+int SheetInputs(int cols)
+{
+    return cols >= SheetCols(mcVK514)   ? 4
+           : cols >= SheetCols(mcVK512) ? 2
+           : cols >= SheetCols(mcVK511) ? 1
+                                        : 0;
 }
 
 QStringList SheetChannelNames(qint16 model)
@@ -260,10 +255,12 @@ int ConvertSheetUnit(FlexGrid &grid, int unit)
     if (symbol.isEmpty())
         return 0;
     SetTempRange(ThTypeIndex(grid.TextMatrix(SheetThTypeRow, SheetDateCol)), unit);
-    const Layout layout = LayoutOf(grid);
+    // The inputs stand from SheetFirstChannelCol, their differences after them, the unit last.
+    const int inputs = SheetInputs(grid.Cols());
+    const int unitCol = grid.Cols() - 1;
     int converted = 0;
     for (int r = SheetFirstDataRow; r < grid.Rows(); ++r) {
-        const int from = UnitOfSymbol(grid.TextMatrix(r, layout.unitCol));
+        const int from = UnitOfSymbol(grid.TextMatrix(r, unitCol));
         if (from < 0 || from == unit)
             continue; // already in the unit, or a row that names none
         const auto convert = [&](int c) {
@@ -275,16 +272,16 @@ int ConvertSheetUnit(FlexGrid &grid, int unit)
                                                     : ConvertTemp(v, from, unit));
         };
         convert(SheetSetCol);
-        for (int i = 0; i < layout.inputs; ++i)
+        for (int i = 0; i < inputs; ++i)
             convert(SheetFirstChannelCol + i);
         // A difference is not a temperature: it is taken again from the converted inputs.
-        for (int d = 0; d < layout.inputs / 2; ++d) {
+        for (int d = 0; d < inputs / 2; ++d) {
             const int a = SheetFirstChannelCol + 2 * d;
             grid.setTextMatrix(
-                r, SheetFirstChannelCol + layout.inputs + d,
+                r, SheetFirstChannelCol + inputs + d,
                 FormatValue(DiffTemp(grid.TextMatrix(r, a), grid.TextMatrix(r, a + 1))));
         }
-        grid.setTextMatrix(r, layout.unitCol, symbol);
+        grid.setTextMatrix(r, unitCol, symbol);
         ++converted;
     }
     grid.setTextMatrix(SheetUnitRow, SheetDateCol, symbol);

@@ -38,6 +38,9 @@ constexpr int SheetFirstChannelCol = 5;
 
 /// Number of columns of a sheet for a model (ModelCode): 7, 9, or 12 (also unknown).
 int SheetCols(qint16 model);
+/// How many inputs a sheet of this many columns holds (1, 2 or 4, from 7, 9 or 12 columns;
+/// 0 for fewer): they stand from SheetFirstChannelCol, their differences after them.
+int SheetInputs(int cols);
 /// Channel names of a model, in column order from SheetFirstChannelCol; none when unknown.
 QStringList SheetChannelNames(qint16 model);
 

@@ -195,34 +195,6 @@ QString WithThousands(const QString &fixed1)
     return out;
 }
 
-/// The one-decimal text of tenths, "#0.0".
-QString Fixed1Text(qint64 tenths)
-{
-    const qint64 a = tenths < 0 ? -tenths : tenths;
-    char buf[32];
-    char *p = buf + sizeof buf;
-    *--p = char('0' + a % 10);
-    *--p = '.';
-    qint64 whole = a / 10;
-    do {
-        *--p = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    if (tenths < 0)
-        *--p = '-';
-    return QString::fromLatin1(p, buf + sizeof buf - p);
-}
-
-/// Number of inputs a data store's layout holds, from its column count (7, 9 or 12).
-int StoreInputs(int cols)
-{
-    if (cols >= 12)
-        return 4;
-    if (cols >= 9)
-        return 2;
-    return cols >= 7 ? 1 : 0;
-}
-
 /// A number as the measurement routines take one in single precision: read, finite and
 /// within its range.
 bool SingleRange(double d)
@@ -300,7 +272,7 @@ QString TableRows::Value::Text() const
 {
     switch (m_kind) {
     case Tenths:
-        return Fixed1Text(m_tenths);
+        return TenthsText(m_tenths);
     case Other:
         return m_text;
     case Empty:
@@ -404,7 +376,7 @@ TableRows::Cell TableRows::TextCell(const QString &text) const
     QString plain = text;
     plain.remove(u',');
     qint64 tenths = 0;
-    if (OneDecimalTenths(plain, tenths) && WithThousands(Fixed1Text(tenths)) == text)
+    if (OneDecimalTenths(plain, tenths) && WithThousands(TenthsText(tenths)) == text)
         return Cell(tenths * 2);
     return Cell(TextIndex(text) * 2 + 1);
 }
@@ -412,7 +384,7 @@ TableRows::Cell TableRows::TextCell(const QString &text) const
 QString TableRows::CellText(Cell cell) const
 {
     if (cell % 2 == 0)
-        return WithThousands(Fixed1Text(cell / 2));
+        return WithThousands(TenthsText(cell / 2));
     return m_texts[std::size_t((cell - 1) / 2)];
 }
 
@@ -426,11 +398,6 @@ TableRows::Value TableRows::CellValue(Cell cell) const
     }
     return Value::FromText(PlainNumber(m_texts[std::size_t((cell - 1) / 2)]));
 }
-
-namespace
-{
-
-} // namespace
 
 TableRows::Reading TableRows::Read(const Value &v)
 {
@@ -612,18 +579,11 @@ void TableRows::AddSample(QByteArrayView date, QByteArrayView time, const Value 
 
 // ---------------------------------------------------------------- summary rows
 
-namespace
-{
-
-using Value = TableRows::Value;
-
-} // namespace
-
 TableRows::Value TableRows::TenthsValue(qint64 tenths)
 {
     Value v;
     if (tenths < -MaxTenths || tenths > MaxTenths)
-        return Value::FromText(Fixed1Text(tenths));
+        return Value::FromText(TenthsText(tenths));
     v.m_kind = Value::Tenths;
     v.m_tenths = tenths;
     return v;
@@ -718,7 +678,7 @@ void TableRows::UpdateSummaryRows(const QString &dateTime, const QString &value,
 TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView *cells,
                                       int storeCols) const
 {
-    const int inputs = StoreInputs(storeCols);
+    const int inputs = SheetInputs(storeCols);
     const auto cell = [cells, storeCols](int c) {
         return c < storeCols ? cells[c] : QByteArrayView();
     };
@@ -743,9 +703,10 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
         return Value::FromText(DiffTemp(FlexGrid::TextOf(cell(a)), FlexGrid::TextOf(cell(b))));
     };
     if (name == QLatin1String("T1-T2"))
-        return inputs >= 2 ? difference(5, 6) : Value();
+        return inputs >= 2 ? difference(SheetFirstChannelCol, SheetFirstChannelCol + 1) : Value();
     if (name == QLatin1String("T3-T4"))
-        return inputs >= 4 ? difference(7, 8) : Value();
+        return inputs >= 4 ? difference(SheetFirstChannelCol + 2, SheetFirstChannelCol + 3)
+                           : Value();
     return Value();
 }
 
@@ -787,7 +748,7 @@ QString TableRows::GetRealValue(const QString &name)
 QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int r)
 {
     const auto cell = [&store, r](int c) { return store.TextMatrix(r, c); };
-    const int inputs = StoreInputs(store.Cols());
+    const int inputs = SheetInputs(store.Cols());
     if (name == QLatin1String("Set"))
         return DiffTemp(cell(SheetSetCol), QString());
     // An input the store's model lacks has no values: its column holds another channel.
