@@ -76,23 +76,54 @@ quint8 ByteAt(const QByteArray &bytes, int i)
     return static_cast<quint8>(bytes.at(i));
 }
 
-bool IsAsciiBlank(char16_t c)
+template <class Char> bool IsAsciiBlank(Char c)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return c == Char(' ') || (c >= Char('\t') && c <= Char('\r'));
 }
 
-bool IsAsciiDigit(char16_t c)
+template <class Char> bool IsAsciiDigit(Char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= Char('0') && c <= Char('9');
 }
 
 /// Moves p past a run of ASCII digits; the number of digits passed.
-int SkipDigits(const char16_t *&p, const char16_t *end)
+template <class Char> int SkipDigits(const Char *&p, const Char *end)
 {
-    const char16_t *start = p;
+    const Char *start = p;
     while (p < end && IsAsciiDigit(*p))
         ++p;
     return int(p - start);
+}
+
+/// Whether [p, end) reads as a decimal number: optional ASCII blanks, a sign, digits with an
+/// optional point (at least one digit on either side), an optional exponent with at least one
+/// digit, optional blanks. Scanned by hand: it runs dozens of times per stored sample. On
+/// success [p, end) is narrowed to the number without its blanks. Plain ASCII, so UTF-16
+/// units and UTF-8 bytes read alike.
+template <class Char> bool ScanNumber(const Char *&p, const Char *&end)
+{
+    while (p < end && IsAsciiBlank(*p))
+        ++p;
+    while (end > p && IsAsciiBlank(end[-1]))
+        --end;
+    const Char *q = p;
+    if (q < end && (*q == Char('+') || *q == Char('-')))
+        ++q;
+    int digits = SkipDigits(q, end);
+    if (q < end && *q == Char('.')) {
+        ++q;
+        digits += SkipDigits(q, end);
+    }
+    if (digits == 0)
+        return false;
+    if (q < end && (*q == Char('e') || *q == Char('E'))) {
+        ++q;
+        if (q < end && (*q == Char('+') || *q == Char('-')))
+            ++q;
+        if (SkipDigits(q, end) == 0)
+            return false;
+    }
+    return q == end;
 }
 
 /// The value of a number's characters [first, end) (blanks already cut off), correctly
@@ -117,41 +148,41 @@ double NumberValue(const char16_t *first, const char16_t *end, const QString &s)
     return d;
 }
 
-/// Whether a text reads as a decimal number, and its value when value is given, in one
-/// pass. Scanned by hand: it runs dozens of times per stored sample. Accepted: optional
-/// ASCII blanks, a sign, digits with an optional point (at least one digit on either side),
-/// an optional exponent with at least one digit, optional blanks.
+} // namespace
+
 bool ReadNumber(const QString &s, double *value)
 {
     const char16_t *p = QStringView(s).utf16();
     const char16_t *end = p + s.size();
-    while (p < end && IsAsciiBlank(*p))
-        ++p;
-    while (end > p && IsAsciiBlank(end[-1]))
-        --end;
-    const char16_t *const first = p;
-    if (p < end && (*p == u'+' || *p == u'-'))
-        ++p;
-    int digits = SkipDigits(p, end);
-    if (p < end && *p == u'.') {
-        ++p;
-        digits += SkipDigits(p, end);
-    }
-    if (digits == 0)
-        return false;
-    if (p < end && (*p == u'e' || *p == u'E')) {
-        ++p;
-        if (p < end && (*p == u'+' || *p == u'-'))
-            ++p;
-        if (SkipDigits(p, end) == 0)
-            return false;
-    }
-    if (p != end)
+    if (!ScanNumber(p, end))
         return false;
     if (value)
-        *value = NumberValue(first, end, s);
+        *value = NumberValue(p, end, s);
     return true;
 }
+
+bool NumberSpan(QByteArrayView text, QByteArrayView &number)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    if (!ScanNumber(p, end))
+        return false;
+    number = QByteArrayView(p, end - p);
+    return true;
+}
+
+bool NumberSpan(QStringView text, QStringView &number)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    if (!ScanNumber(p, end))
+        return false;
+    number = QStringView(p, end - p);
+    return true;
+}
+
+namespace
+{
 
 /// Reads a numeric text whose value fits single precision; false otherwise. The value
 /// keeps the text's double precision.

@@ -8,7 +8,9 @@
 // the marks and the empty text are not numeric.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 
@@ -174,8 +176,16 @@ qint32 NibbleToValue(quint8 a, quint8 b, quint8 c, quint8 d);
 float ConvFtoC(float f);
 float ConvFtoK(float f);
 
-/// True when the text reads as a decimal number.
+/// True when the text reads as a decimal number: optional ASCII blanks, a sign, digits with
+/// an optional point (at least one digit on either side), an optional exponent with at least
+/// one digit, optional blanks.
 bool IsNumericText(const QString &s);
+/// The same test, and the value when value is given (as QString::toDouble reads the text).
+bool ReadNumber(const QString &s, double *value);
+/// The same test on a view of the text or on its UTF-8 bytes; number is the numeric text
+/// without its blanks.
+bool NumberSpan(QStringView text, QStringView &number);
+bool NumberSpan(QByteArrayView text, QByteArrayView &number);
 /// The tenths of v as "#0.0" writes it: rounded half away from zero on its 15-significant-
 /// digit decimal form. False for a value that is not finite or at or beyond 1e13.
 bool RoundToTenths(double v, qint64 &tenths);

@@ -8,7 +8,6 @@
 #include <QDate>
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -85,11 +84,6 @@ bool ReadStampParts(QStringView text, int (&parts)[6])
         }
     }
     return count == 6 && inNumber;
-}
-
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 /// A limit text read once per change: the range tests run several times per row.
@@ -767,58 +761,7 @@ QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int 
 
 bool TableRows::ReadValue(const QString &text, double &value)
 {
-    // The grammar of the measurement routines' numeric test: blanks, a sign, digits with
-    // an optional point (a digit on at least one side), an optional exponent, blanks.
-    const char16_t *p = QStringView(text).utf16();
-    const char16_t *end = p + text.size();
-    while (p < end && IsBlank(*p))
-        ++p;
-    while (end > p && IsBlank(end[-1]))
-        --end;
-    char buf[64];
-    std::size_t n = 0;
-    const auto take = [&](char16_t c) {
-        if (n < sizeof buf)
-            buf[n] = char(c);
-        ++n;
-    };
-    const auto digits = [&] {
-        int count = 0;
-        for (; p < end && *p >= u'0' && *p <= u'9'; ++p, ++count)
-            take(*p);
-        return count;
-    };
-    if (p < end && (*p == u'+' || *p == u'-')) {
-        if (*p == u'-')
-            take(*p);
-        ++p;
-    }
-    int mantissa = digits();
-    if (p < end && *p == u'.') {
-        take(*p++);
-        mantissa += digits();
-    }
-    if (mantissa == 0)
-        return false;
-    if (p < end && (*p == u'e' || *p == u'E')) {
-        take(*p++);
-        if (p < end && (*p == u'+' || *p == u'-')) {
-            if (*p == u'-')
-                take(*p);
-            ++p;
-        }
-        if (digits() == 0)
-            return false;
-    }
-    if (p != end)
-        return false;
-    const auto [stop, ec] = n <= sizeof buf
-                                ? std::from_chars(buf, buf + n, value)
-                                : std::from_chars_result{buf, std::errc::invalid_argument};
-    // Too long, or beyond a double: the library's own reading decides.
-    if (ec != std::errc() || stop != buf + n)
-        value = text.trimmed().toDouble();
-    return true;
+    return ReadNumber(text, &value);
 }
 
 QString TableRows::DisplayText(const QString &value)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 AxisSpan FitLeftAxis(double min, double max)
 {
@@ -122,22 +123,29 @@ double RoundHalfEven(double v)
 namespace
 {
 
-bool IsBlankChar(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
 bool IsDigitChar(char16_t c)
 {
     return c >= u'0' && c <= u'9';
 }
 
-/// The measurement routines' numeric text, read without a copy: ASCII blanks around, a
-/// sign, digits with an optional point (a digit on at least one side), an optional
-/// exponent. The value must be finite. Plain ASCII, so UTF-8 bytes and UTF-16 units read
-/// alike.
-template <class Char> bool ReadPlotChars(const Char *p, const Char *end, double &value)
+// The code units of a text: numbers are plain ASCII, so UTF-16 and UTF-8 read alike.
+const char16_t *Units(QStringView text)
 {
+    return text.utf16();
+}
+
+const char *Units(QByteArrayView text)
+{
+    return text.data();
+}
+
+/// A cell or sample text read as a value to plot, without a copy; View is QStringView or
+/// QByteArrayView.
+template <class View> bool ReadPlotText(View text, double &value)
+{
+    using Char = std::remove_cv_t<std::remove_pointer_t<decltype(Units(text))>>;
+    const Char *p = Units(text);
+    const Char *end = p + text.size();
     // Nearly every cell is "-?d+.d", whose value is its tenths divided by ten: the division
     // rounds correctly, as reading the text does.
     {
@@ -156,48 +164,21 @@ template <class Char> bool ReadPlotChars(const Char *p, const Char *end, double 
             }
         }
     }
-    while (p < end && IsBlankChar(char16_t(*p)))
-        ++p;
-    while (end > p && IsBlankChar(char16_t(end[-1])))
-        --end;
+    // What is numeric is the measurement routines' to say.
+    View number;
+    if (!NumberSpan(text, number))
+        return false;
     // Too long for a temperature: the rebuild takes no point from it.
     char buffer[64];
-    if (end - p >= qsizetype(sizeof buffer))
+    if (number.size() >= qsizetype(sizeof buffer))
         return false;
     qsizetype length = 0;
-    const Char *q = p;
-    if (q < end && (*q == Char('+') || *q == Char('-'))) {
-        if (*q == Char('-'))
-            buffer[length++] = '-';
-        ++q;
+    const Char *digits = Units(number);
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        if (i == 0 && digits[i] == Char('+'))
+            continue; // the reader takes a minus sign only
+        buffer[length++] = char(digits[i]);
     }
-    int digits = 0;
-    const auto takeDigits = [&] {
-        int count = 0;
-        for (; q < end && IsDigitChar(char16_t(*q)); ++q, ++count)
-            buffer[length++] = char(*q);
-        return count;
-    };
-    digits += takeDigits();
-    if (q < end && *q == Char('.')) {
-        buffer[length++] = '.';
-        ++q;
-        digits += takeDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (q < end && (*q == Char('e') || *q == Char('E'))) {
-        buffer[length++] = 'e';
-        ++q;
-        if (q < end && (*q == Char('+') || *q == Char('-'))) {
-            buffer[length++] = char(*q);
-            ++q;
-        }
-        if (takeDigits() == 0)
-            return false;
-    }
-    if (q != end)
-        return false;
     double v = 0;
     const auto [stop, error] = std::from_chars(buffer, buffer + length, v);
     if (error != std::errc() || stop != buffer + length || !std::isfinite(v))
@@ -210,12 +191,12 @@ template <class Char> bool ReadPlotChars(const Char *p, const Char *end, double 
 
 bool ReadPlotValue(QStringView text, double &value)
 {
-    return ReadPlotChars(text.utf16(), text.utf16() + text.size(), value);
+    return ReadPlotText(text, value);
 }
 
 bool ReadPlotValue(QByteArrayView text, double &value)
 {
-    return ReadPlotChars(text.data(), text.data() + text.size(), value);
+    return ReadPlotText(text, value);
 }
 
 namespace
