@@ -74,6 +74,13 @@ frmMdiMain *frmMdiMain::instance()
     return gMainWindow;
 }
 
+QString frmMdiMain::DataUnitSymbol(const frmMdiMain *desk)
+{
+    if (!desk)
+        desk = gMainWindow;
+    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
+}
+
 qint16 frmMdiMain::Model() const
 {
     return RawData.Model;

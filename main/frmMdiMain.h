@@ -49,6 +49,9 @@ class frmMdiMain : public QMainWindow
 
     /// The one main window, or nullptr before it exists.
     static frmMdiMain *instance();
+    /// The unit symbol of the data a main window holds (desk, else the one main window): the
+    /// unit its data store is in; the unit setting's without a main window.
+    static QString DataUnitSymbol(const frmMdiMain *desk);
 
     // Public members read and written by the other windows.
     qint16 mnMode = dmNone;

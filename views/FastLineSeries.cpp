@@ -78,12 +78,12 @@ int FastLineSeries::LowerBound(double x) const
 
 void FastLineSeries::AddPoint(double x, double y, bool labelled)
 {
-    if (m_values.empty() || x >= m_lastX) {
-        if (m_values.empty() || x != m_lastX + 1)
+    const double lastX = m_values.empty() ? 0 : XValue(Count() - 1); // in the newest run
+    if (m_values.empty() || x >= lastX) {
+        if (m_values.empty() || x != lastX + 1)
             m_runs.push_back({Count(), x});
         m_values.push_back(y);
         m_index.Append(y);
-        m_lastX = x;
     } else {
         // Out of order: before the first point of equal or larger x.
         std::vector<double> keys(m_values.size());

@@ -87,5 +87,4 @@ class FastLineSeries : public QCPGraph
     MinMaxIndex m_index;
     double m_min = 0;
     double m_max = 0;
-    double m_lastX = 0; // x of the last point
 };

@@ -351,12 +351,6 @@ qint16 frmGraphData::CurrentModel() const
     return RecordDesk ? RecordDesk->Model() : RawData.Model;
 }
 
-QString frmGraphData::DataUnitSymbol() const
-{
-    const frmMdiMain *desk = RecordDesk ? RecordDesk.data() : frmMdiMain::instance();
-    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
-}
-
 // ---------------------------------------------------------------- events of the main window
 
 void frmGraphData::RecordDesk_ModelChange(qint16)

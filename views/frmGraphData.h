@@ -106,8 +106,6 @@ class frmGraphData : public QWidget
     bool AddRealTimePoint(qint32 nIndex);
     /// Plots the data store's sample rows from row first (all by default) at x = 1, 2, ...
     void LoadGraphFromGrid(int first = -1);
-    /// The unit symbol of the data the main window holds.
-    QString DataUnitSymbol() const;
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
     /// The over-range limits read once for a run of points.

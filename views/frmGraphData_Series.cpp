@@ -36,14 +36,15 @@ const DesignSeries kDesignSeries[7] = {
 
 const QString kRebuildStatus = QStringLiteral("The graph of repair.");
 
-bool SameText(QStringView text, const char *ascii)
+bool SameText(QStringView text, const QString &mark)
 {
-    return text == QLatin1StringView(ascii);
+    return text == mark;
 }
 
-bool SameText(QByteArrayView text, const char *ascii)
+// A cell's UTF-8 bytes against a mark, which is plain ASCII.
+bool SameText(QByteArrayView text, const QString &mark)
 {
-    return text == QByteArrayView(ascii);
+    return QLatin1StringView(text.data(), text.size()) == mark;
 }
 
 struct Channel {
@@ -160,7 +161,7 @@ void frmGraphData::ResetGraph()
 
     // The empty first line puts the title below the two-line point labels.
     grpData->xAxis->setLabel(QStringLiteral("\nDate/Time"));
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + DataUnitSymbol() + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + frmMdiMain::DataUnitSymbol(RecordDesk) + QLatin1Char(')'));
     grpData->SetAxisRange(GraphChart::AxisBottom, 0, 50);
     grpData->SetAxisRange(GraphChart::AxisLeft, 0, 20);
     ShowIntervalReadout();
@@ -217,7 +218,7 @@ bool frmGraphData::AddRealTimePoint(qint32)
                                 sample.DateTime))
             return false;
     }
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + DataUnitSymbol() + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + frmMdiMain::DataUnitSymbol(RecordDesk) + QLatin1Char(')'));
     return true;
 }
 
@@ -258,11 +259,11 @@ bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const
         return true;
     }
     // Over-range marks sit at the limits without a label; anything else leaves a gap.
-    if (SameText(value, "OFL") && limits.highValid) {
+    if (SameText(value, MarkOfl) && limits.highValid) {
         series->AddPoint(x, limits.high, false);
         return true;
     }
-    if (SameText(value, " -OFL") && limits.lowValid) {
+    if (SameText(value, MarkNegOfl) && limits.lowValid) {
         series->AddPoint(x, limits.low, false);
         return true;
     }

@@ -90,8 +90,6 @@ class frmTableData : public QWidget
     /// Rebuilds table and chart from the data store: count rows from store row first (all
     /// from the first sample row by default), numbered from 1.
     void LoadFileData(int first = -1, int count = -1);
-    /// The unit symbol of the data the main window holds.
-    QString DataUnitSymbol() const;
     void SetPointLabel(qint64 x, int row);
     QString PointLabel(qint64 x) const;
     void ShowLastRow();

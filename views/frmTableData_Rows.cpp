@@ -38,16 +38,10 @@ class WaitPointer
 
 } // namespace
 
-QString frmTableData::DataUnitSymbol() const
-{
-    const frmMdiMain *desk = RecordDesk ? RecordDesk.data() : frmMdiMain::instance();
-    return desk ? SheetUnitSymbol(desk->grdFile) : UnitSymbol();
-}
-
 void frmTableData::InitGrid()
 {
     m_rows.msInput = msInput;
-    m_rows.msUnit = DataUnitSymbol();
+    m_rows.msUnit = frmMdiMain::DataUnitSymbol(RecordDesk);
     m_rows.InitGrid();
     m_pointRow.clear();
     m_pointRow.shrink_to_fit();
@@ -111,7 +105,7 @@ void frmTableData::AddRealData()
     // The sample is the store's newest row.
     if (m_rows.Rows() == TableRows::FirstSampleRow && RecordDesk)
         m_firstStoreRow = RecordDesk->grdFile.Rows() - 1;
-    m_rows.msUnit = DataUnitSymbol();
+    m_rows.msUnit = frmMdiMain::DataUnitSymbol(RecordDesk);
     m_rows.UpdateSummaryRows(dateTime, value, setValue, m_rows.Rows() - 3);
     m_rows.AppendSample(dateTime, value, setValue);
     const int row = m_rows.Rows() - 1;
@@ -137,7 +131,7 @@ void frmTableData::LoadFileData(int first, int count)
     if (!RecordDesk)
         return;
     m_rows.msInput = msInput;
-    m_rows.msUnit = DataUnitSymbol();
+    m_rows.msUnit = frmMdiMain::DataUnitSymbol(RecordDesk);
     const FlexGrid &store = RecordDesk->grdFile;
     if (first < SheetFirstDataRow)
         first = SheetFirstDataRow;
