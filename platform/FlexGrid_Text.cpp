@@ -41,77 +41,24 @@ bool isSeparator(QChar sep)
     return sep.unicode() < 0x80 && sep != u'"' && sep != u'\r' && sep != u'\n';
 }
 
-/// Checks that text handed over in pieces is UTF-8, as strictly as Qt's decoder: overlong
-/// forms, surrogates and code points beyond U+10FFFF are errors. A character may straddle
-/// two pieces.
-class Utf8Check
+/// The length of a UTF-8 character from its first byte (1 for ASCII and for bytes that
+/// begin none: the check refuses those).
+qsizetype characterLength(uchar lead)
 {
-  public:
-    /// The next bytes; false at the first one that cannot be UTF-8.
-    bool feed(QByteArrayView bytes);
-    /// How many bytes of a character begun at the end of what was fed are still to come in
-    /// the next piece (0: the text so far ends between characters), and how many came.
-    int missing() const { return m_need; }
-    int begun() const { return m_have; }
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
 
-  private:
-    int m_need = 0;
-    int m_have = 0;
-    quint32 m_code = 0;
-    quint32 m_least = 0; // the smallest code point of this length: below it is overlong
-};
-
-bool Utf8Check::feed(QByteArrayView bytes)
+/// How many bytes at the end of text begin a character that is not whole yet: 0 when the
+/// text ends between characters.
+qsizetype cutCharacter(QByteArrayView text)
 {
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
-    const uchar *const end = p + bytes.size();
-    while (p < end) {
-        if (m_need == 0) {
-            // Runs of ASCII, eight bytes at a time.
-            while (end - p >= 8) {
-                quint64 word;
-                std::memcpy(&word, p, 8);
-                if (word & 0x8080808080808080ULL)
-                    break;
-                p += 8;
-            }
-            while (p < end && *p < 0x80)
-                ++p;
-            if (p == end)
-                return true;
-            const uchar lead = *p++;
-            if (lead < 0xC2) // a continuation byte, or the lead of an overlong form
-                return false;
-            if (lead < 0xE0) {
-                m_need = 1;
-                m_code = lead & 0x1F;
-                m_least = 0x80;
-            } else if (lead < 0xF0) {
-                m_need = 2;
-                m_code = lead & 0x0F;
-                m_least = 0x800;
-            } else if (lead < 0xF5) {
-                m_need = 3;
-                m_code = lead & 0x07;
-                m_least = 0x10000;
-            } else {
-                return false;
-            }
-            m_have = 1;
-            continue;
-        }
-        const uchar b = *p++;
-        if ((b & 0xC0) != 0x80)
-            return false;
-        m_code = m_code << 6 | (b & 0x3F);
-        ++m_have;
-        if (--m_need == 0) {
-            if (m_code < m_least || (m_code >= 0xD800 && m_code <= 0xDFFF) || m_code > 0x10FFFF)
-                return false;
-            m_have = 0;
-        }
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, text.size()); ++back) {
+        const auto b = uchar(text[text.size() - back]);
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead is further back
+        return characterLength(b) > back ? back : 0;
     }
-    return true;
+    return 0;
 }
 
 bool isBlank(char ch)
@@ -202,8 +149,7 @@ class FlexGrid::TextReader
 
     enum Encoding { Undecided, Utf8, Utf16 };
     Encoding m_encoding = Undecided;
-    QByteArray m_head; // the first bytes, until the byte order mark can be told
-    Utf8Check m_check;
+    QByteArray m_head;  // the first bytes, until the byte order mark can be told
     QByteArray m_carry; // a character cut off by the end of the last piece
     // UTF-16 files, decoded and read as UTF-8.
     std::optional<QStringDecoder> m_decoder;
@@ -257,29 +203,32 @@ bool FlexGrid::TextReader::startDecoding(QByteArrayView head)
 
 bool FlexGrid::TextReader::feedUtf8(QByteArrayView bytes)
 {
-    // The whole piece is checked before any of it is read, as a decoder would.
-    if (!m_check.feed(bytes))
+    const auto notUtf8 = [this] {
         return fail(loadMalformed, QStringLiteral("The file is not UTF-8 text."));
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    // A character cut by the end of a piece is read once it is whole, so that a line's
-    // length is only ever counted in whole characters.
+    };
+    // A character cut by the end of a piece is checked and read once it is whole, so that a
+    // line's length is only ever counted in whole characters.
     if (!m_carry.isEmpty()) {
-        const auto lead = uchar(m_carry[0]);
-        const qsizetype need = (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2) - m_carry.size();
-        if (end - p < need) {
-            m_carry.append(p, end - p);
+        const qsizetype length = characterLength(uchar(m_carry[0]));
+        const qsizetype take = std::min(length - m_carry.size(), bytes.size());
+        m_carry.append(bytes.first(take));
+        bytes = bytes.sliced(take);
+        if (m_carry.size() < length)
             return true;
-        }
-        m_carry.append(p, need);
-        p += need;
+        if (!QByteArrayView(m_carry).isValidUtf8())
+            return notUtf8();
         if (!parse(m_carry.constData(), m_carry.constData() + m_carry.size()))
             return false;
         m_carry.clear();
     }
-    const char *const whole = end - m_check.begun();
-    m_carry.append(whole, end - whole);
-    return parse(p, whole);
+    // The rest of the piece is checked before any of it is read, as strictly as Qt's decoder
+    // (overlong forms, surrogates and code points beyond U+10FFFF are errors).
+    const qsizetype cut = cutCharacter(bytes);
+    const QByteArrayView whole = bytes.first(bytes.size() - cut);
+    if (!whole.isValidUtf8())
+        return notUtf8();
+    m_carry.append(bytes.last(cut));
+    return parse(whole.data(), whole.data() + whole.size());
 }
 
 bool FlexGrid::TextReader::feedUtf16(QByteArrayView bytes)
@@ -329,7 +278,7 @@ bool FlexGrid::TextReader::pairedSurrogates(QStringView text)
 bool FlexGrid::TextReader::endsInsideCharacter() const
 {
     if (m_encoding == Utf8)
-        return m_check.missing() > 0;
+        return !m_carry.isEmpty();
     if (m_decoded % 2 != 0)
         return true;
     if (m_tail.size() < 2)

@@ -500,6 +500,14 @@ class TestDataFile : public QObject
         QCOMPARE(int(grid.loadResult()), result);
         QVERIFY2(grid.errorString().contains(reason), qPrintable(grid.errorString()));
         compareGrids(grid, keptGrid());
+        // The same refusal wherever the pieces read cut a character.
+        for (const qsizetype piece : {1, 2, 3, 5}) {
+            FlexGrid pieces = keptGrid();
+            QVERIFY(!pieces.fromText(bytes, u',', piece));
+            QCOMPARE(int(pieces.loadResult()), result);
+            QVERIFY2(pieces.errorString().contains(reason), qPrintable(pieces.errorString()));
+            compareGrids(pieces, keptGrid());
+        }
     }
 
     void stopsReadingWhereRefused_data()
