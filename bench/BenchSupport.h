@@ -7,6 +7,8 @@
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
+#include "platform/CommonDialog.h"
+#include "platform/ShowMsg.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterSimulator.h"
 
@@ -84,6 +86,21 @@ inline void useCelsiusVk514()
     gInterval = QStringLiteral("00:00:01");
     SetTempRange(ttK);
     RawData.Model = mcVK514;
+}
+
+/// Messages are printed and answered OK, and every file dialog answers with file, of the
+/// first type: the commands run without a user.
+inline void answerDialogsWith(const QString &file)
+{
+    SetMsgHandler([](const QString &prompt, int, const QString &) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(prompt));
+        return vbOK;
+    });
+    CommonDialog::SetHandler([file](CommonDialog::Kind, CommonDialog &dlg) {
+        dlg.FileName = file;
+        dlg.FilterIndex = 1;
+        return true;
+    });
 }
 
 /// Sample i of a VK514 recording into ConvData: readings that step through 40 degrees, T3

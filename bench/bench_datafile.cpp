@@ -8,9 +8,7 @@
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
-#include "platform/CommonDialog.h"
 #include "platform/FlexGrid.h"
-#include "platform/ShowMsg.h"
 #include "views/frmGraphData.h"
 
 #include <QAction>
@@ -83,15 +81,7 @@ int main(int argc, char *argv[])
     SetTempRange(ttK);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("samples.csv"));
-    SetMsgHandler([](const QString &prompt, int, const QString &) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(prompt));
-        return vbOK;
-    });
-    CommonDialog::SetHandler([file](CommonDialog::Kind, CommonDialog &dlg) {
-        dlg.FileName = file;
-        dlg.FilterIndex = 1;
-        return true;
-    });
+    BenchSupport::answerDialogsWith(file);
 
     frmMdiMain w;
     w.show();

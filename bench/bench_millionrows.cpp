@@ -16,9 +16,7 @@
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
-#include "platform/CommonDialog.h"
 #include "platform/FlexGrid.h"
-#include "platform/ShowMsg.h"
 #include "views/frmGraphData.h"
 
 #include <QAction>
@@ -83,20 +81,9 @@ double untilIdle(const QElapsedTimer &clock, double from)
     }
 }
 
-int openFile(const QString &file, bool show)
+/// The main window with the graph and the T1 table open, once it is idle.
+void showGraphAndT1(frmMdiMain &w)
 {
-    BenchSupport::useCelsiusVk514();
-    RawData.Model = mcVK512; // another model before, so Open rebuilds the graph for the file's
-    SetMsgHandler([](const QString &prompt, int, const QString &) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(prompt));
-        return vbOK;
-    });
-    CommonDialog::SetHandler([file](CommonDialog::Kind, CommonDialog &dlg) {
-        dlg.FileName = file;
-        dlg.FilterIndex = 1;
-        return true;
-    });
-    frmMdiMain w;
     w.resize(1280, 900);
     w.show();
     w.findChild<QAction *>(QStringLiteral("mnuViewGraph"))->trigger();
@@ -104,6 +91,15 @@ int openFile(const QString &file, bool show)
     QElapsedTimer settle;
     settle.start();
     untilIdle(settle, 0);
+}
+
+int openFile(const QString &file, bool show)
+{
+    BenchSupport::useCelsiusVk514();
+    RawData.Model = mcVK512; // another model before, so Open rebuilds the graph for the file's
+    BenchSupport::answerDialogsWith(file);
+    frmMdiMain w;
+    showGraphAndT1(w);
     const double before = BenchSupport::peakMB();
 
     QElapsedTimer clock;
@@ -126,13 +122,7 @@ int emptyProgram()
 {
     BenchSupport::useCelsiusVk514();
     frmMdiMain w;
-    w.resize(1280, 900);
-    w.show();
-    w.findChild<QAction *>(QStringLiteral("mnuViewGraph"))->trigger();
-    w.findChild<QAction *>(QStringLiteral("mnuViewT1"))->trigger();
-    QElapsedTimer settle;
-    settle.start();
-    untilIdle(settle, 0);
+    showGraphAndT1(w);
     std::printf("empty: peak %.0f MB\n", BenchSupport::peakMB());
     w.MDIForm_Unload();
     return 0;
