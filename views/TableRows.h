@@ -3,7 +3,7 @@
 // channel, then one row per sample. Kept apart from the window so the rules for rows and
 // summaries are plain logic.
 //
-// A week of one-second samples is a million rows, so a row is not kept as text: it holds
+// Eleven days of one-second samples are a million rows, so a row is not kept as text: it holds
 // its time stamp packed, and its set value and channel value as the tenths of the number
 // shown, or as an index into the few other texts a table shows (marks, damaged cells). The
 // texts are made when a row is looked at. The summary rows are kept the same way, and

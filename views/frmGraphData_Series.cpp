@@ -161,7 +161,8 @@ void frmGraphData::ResetGraph()
 
     // The empty first line puts the title below the two-line point labels.
     grpData->xAxis->setLabel(QStringLiteral("\nDate/Time"));
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + frmMdiMain::DataUnitSymbol(RecordDesk) + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + frmMdiMain::DataUnitSymbol(RecordDesk) +
+                             QLatin1Char(')'));
     grpData->SetAxisRange(GraphChart::AxisBottom, 0, 50);
     grpData->SetAxisRange(GraphChart::AxisLeft, 0, 20);
     ShowIntervalReadout();
@@ -218,7 +219,8 @@ bool frmGraphData::AddRealTimePoint(qint32)
                                 sample.DateTime))
             return false;
     }
-    grpData->yAxis->setLabel(QStringLiteral("Temp(") + frmMdiMain::DataUnitSymbol(RecordDesk) + QLatin1Char(')'));
+    grpData->yAxis->setLabel(QStringLiteral("Temp(") + frmMdiMain::DataUnitSymbol(RecordDesk) +
+                             QLatin1Char(')'));
     return true;
 }
 

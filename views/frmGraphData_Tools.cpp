@@ -165,7 +165,8 @@ void frmGraphData::ShowCursorReadout(int, int, int, double xValue, double yValue
         lblPlotName->setText(line->name());
     if (!std::isfinite(yValue))
         return;
-    QString value = FormatChartValue(yValue) + QLatin1Char(' ') + frmMdiMain::DataUnitSymbol(RecordDesk);
+    QString value =
+        FormatChartValue(yValue) + QLatin1Char(' ') + frmMdiMain::DataUnitSymbol(RecordDesk);
     const double k = RoundHalfEven(xValue - 1);
     if (k >= 0 && k < double(msPointTimes.Size()))
         lblTime->setText(msPointTimes.At(int(k)));

@@ -166,7 +166,8 @@ void frmTableData::InitGraph()
 {
     m_pointRow.clear();
     // Asking the graph window loads it, hidden, when it is not loaded yet.
-    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput), frmMdiMain::DataUnitSymbol(RecordDesk));
+    m_chart->InitGraph(frmGraphData::instance()->SeriesColor(msInput),
+                       frmMdiMain::DataUnitSymbol(RecordDesk));
 }
 
 void frmTableData::ScaleAxis()

@@ -72,7 +72,7 @@ QString frmTableData::PointLabel(qint64 x) const
 
 void frmTableData::FitNumberColumn()
 {
-    // The design's first column holds four digits; a week of samples numbers its rows in
+    // The design's first column holds four digits; eleven days of samples number their rows in
     // seven, which must still be read. It widens as the numbers grow, never narrows.
     const int samples = m_rows.Rows() - TableRows::FirstSampleRow;
     const QFontMetrics metrics(grdData->font());
