@@ -8,6 +8,7 @@
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
+#include "main/DataSheet.h"
 #include "platform/FlexGrid.h"
 #include "views/frmGraphData.h"
 
@@ -28,7 +29,7 @@ constexpr int kRuns = 5;
 
 using BenchSupport::median;
 
-void fillStore(FlexGrid &grid)
+void fillStore(DataSheet &grid)
 {
     RawData.Model = mcVK514;
     InitDataGrid(grid, dmRealTime, QDateTime::currentDateTime());

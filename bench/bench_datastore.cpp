@@ -6,6 +6,7 @@
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
+#include "main/DataSheet.h"
 #include "platform/FlexGrid.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     BenchSupport::useCelsiusVk514();
 
-    auto grid = std::make_unique<FlexGrid>();
+    auto grid = std::make_unique<DataSheet>();
     InitDataGrid(*grid, dmRealTime, QDateTime::currentDateTime());
 
     // Time each of kWindow appends centred on 1,000 samples and of the last kWindow up to

@@ -16,6 +16,7 @@
 #include "link/modZtComm.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
+#include "main/DataSheet.h"
 #include "platform/FlexGrid.h"
 #include "views/frmGraphData.h"
 
@@ -42,7 +43,7 @@ namespace
 int writeFile(const QString &file, int rows)
 {
     BenchSupport::useCelsiusVk514();
-    FlexGrid grid;
+    DataSheet grid;
     InitDataGrid(grid, dmRealTime, QDateTime::currentDateTime());
     const QDateTime start(QDate(2026, 12, 1), QTime(8, 0, 0));
     for (int i = 0; i < rows; ++i) {

@@ -264,93 +264,86 @@ QString RangeMark(const QString &a)
     return a;
 }
 
-/// An exact value num / den (den > 0).
-struct Fraction {
-    __int128 num = 0;
-    __int128 den = 1;
-};
-
-/// Reads a numeric text as an exact fraction of a power of ten; false when it is not
-/// numeric or has more digits than a temperature ever needs.
-bool ReadExactDecimal(const QString &s, Fraction &x)
+/// The exact value of a number's characters [p, end) (blanks already cut off, so the
+/// grammar has passed them) in units of 10^-ExactDecimalDigits.
+template <class Char> bool ExactUnits(const Char *p, const Char *end, __int128 &units)
 {
-    if (!ReadNumber(s, nullptr))
-        return false;
-    const QString t = s.trimmed();
-    qint64 mantissa = 0;
-    int digits = 0;
-    int scale = 0; // digits after the point
-    int i = 0;
     bool negative = false;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-        negative = t[i++] == u'-';
+    if (p < end && (*p == Char('+') || *p == Char('-')))
+        negative = *p++ == Char('-');
+    __int128 digits = 0;
+    int significant = 0;
+    int scale = 0; // digits after the point
     bool afterPoint = false;
-    for (; i < t.size() && t[i] != u'e' && t[i] != u'E'; ++i) {
-        if (t[i] == u'.') {
+    for (; p < end && *p != Char('e') && *p != Char('E'); ++p) {
+        if (*p == Char('.')) {
             afterPoint = true;
             continue;
         }
-        if (digits > 0 || t[i] != u'0')
-            ++digits;
-        if (digits > 15)
+        if (significant > 0 || *p != Char('0'))
+            ++significant;
+        // 30 digits still fit; more are beyond the size taken anyway.
+        if (significant > 30)
             return false;
-        mantissa = mantissa * 10 + (t[i].unicode() - u'0');
+        digits = digits * 10 + (*p - Char('0'));
         if (afterPoint)
             ++scale;
     }
-    if (i < t.size()) {
-        bool ok = false;
-        const int exponent = t.mid(i + 1).toInt(&ok);
-        if (!ok || exponent < -12 || exponent > 12)
-            return false;
-        scale -= exponent;
+    if (p < end) {
+        ++p;
+        bool minus = false;
+        if (p < end && (*p == Char('+') || *p == Char('-')))
+            minus = *p++ == Char('-');
+        int exponent = 0;
+        for (; p < end; ++p) {
+            exponent = exponent * 10 + (*p - Char('0'));
+            if (exponent > 100)
+                return false;
+        }
+        scale += minus ? exponent : -exponent;
     }
-    if (scale > 12 || scale < -12)
+    // Shift to the unit: digits × 10^(ExactDecimalDigits - scale).
+    int shift = ExactDecimalDigits - scale;
+    if (shift < 0) {
+        for (; shift < 0; ++shift) {
+            if (digits % 10 != 0)
+                return false; // a digit past the last decimal kept
+            digits /= 10;
+        }
+    }
+    constexpr __int128 limit = __int128(10000000000000LL) * 1000000000000LL; // 10^13 in units
+    for (; shift > 0; --shift) {
+        if (digits >= limit)
+            return false;
+        digits *= 10;
+    }
+    if (digits >= limit)
         return false;
-    __int128 num = negative ? -mantissa : mantissa;
-    __int128 den = 1;
-    for (; scale > 0; --scale)
-        den *= 10;
-    for (; scale < 0; ++scale)
-        num *= 10;
-    x = {num, den};
+    units = negative ? -digits : digits;
     return true;
 }
 
-Fraction ToCelsius(const Fraction &x, int unit)
+} // namespace
+
+bool ReadExactDecimal(QStringView text, __int128 &units)
 {
-    switch (unit) {
-    case ucFahrenheit: // (x - 32) * 5 / 9
-        return {5 * (x.num - 32 * x.den), 9 * x.den};
-    case ucKelvin: // x - 273.15
-        return {100 * x.num - 27315 * x.den, 100 * x.den};
-    default:
-        return x;
-    }
+    QStringView number;
+    return NumberSpan(text, number) && ExactUnits(number.utf16(), number.utf16() + number.size(), units);
 }
 
-Fraction FromCelsius(const Fraction &c, int unit)
+bool ReadExactDecimal(QByteArrayView text, __int128 &units)
 {
-    switch (unit) {
-    case ucFahrenheit: // c * 9 / 5 + 32
-        return {9 * c.num + 160 * c.den, 5 * c.den};
-    case ucKelvin: // c + 273.15
-        return {100 * c.num + 27315 * c.den, 100 * c.den};
-    default:
-        return c;
-    }
+    QByteArrayView number;
+    return NumberSpan(text, number) && ExactUnits(number.data(), number.data() + number.size(), units);
 }
 
-/// The value in tenths, rounded half away from zero.
-qint64 RoundTenths(const Fraction &x)
+qint64 RoundedTenths(__int128 num, __int128 den)
 {
-    const __int128 n = 10 * x.num;
+    const __int128 n = 10 * num;
     const __int128 a = n < 0 ? -n : n;
-    const __int128 q = (2 * a + x.den) / (2 * x.den);
+    const __int128 q = (2 * a + den) / (2 * den);
     return static_cast<qint64>(n < 0 ? -q : q);
 }
-
-} // namespace
 
 QString TenthsText(qint64 tenths)
 {
@@ -542,26 +535,6 @@ int UnitOfSymbol(const QString &symbol)
     return -1;
 }
 
-QString ConvertTemp(const QString &s, int from, int to)
-{
-    const auto known = [](int unit) { return unit >= ucCelsius && unit <= ucFahrenheit; };
-    if (from == to || !known(from) || !known(to))
-        return s;
-    Fraction x;
-    if (ReadExactDecimal(s, x))
-        return TenthsText(RoundTenths(FromCelsius(ToCelsius(x, from), to)));
-    // Beyond the exact reading (far outside any temperature): the nearest double will do.
-    double d = 0;
-    if (!ReadNumber(s, &d))
-        return s;
-    const double c = from == ucFahrenheit ? (d - 32.0) * 5.0 / 9.0
-                     : from == ucKelvin   ? d - 273.15
-                                          : d;
-    return FormatFixed1(to == ucFahrenheit ? c * 9.0 / 5.0 + 32.0
-                        : to == ucKelvin   ? c + 273.15
-                                           : c);
-}
-
 QString ModelName()
 {
     switch (RawData.Model) {
@@ -668,4 +641,23 @@ void SetTempRange(qint16 index, int unit)
         range = ThRangeTable[static_cast<std::size_t>(index)];
     sRangeHigh = FormatTemp(TenthsText(range.Upper), unit);
     sRangeLow = FormatTemp(TenthsText(range.Lower), unit);
+}
+
+MeterData ConvertSample(const MeterData &raw, int unit)
+{
+    MeterData conv;
+    conv.Model = raw.Model;
+    conv.ModelText = raw.ModelText;
+    conv.DateTime = raw.DateTime;
+    conv.ThType = raw.ThType;
+    SetTempRange(conv.ThType, unit);
+    const auto convert = [unit](const QString &reading) {
+        return DiffTemp(FormatTemp(reading, unit), QString());
+    };
+    conv.T1 = convert(raw.T1);
+    conv.T2 = convert(raw.T2);
+    conv.T3 = convert(raw.T3);
+    conv.T4 = convert(raw.T4);
+    conv.SetTemp = convert(raw.SetTemp);
+    return conv;
 }

@@ -193,6 +193,23 @@ bool RoundToTenths(double v, qint64 &tenths);
 /// only when the number is below zero.
 QString TenthsText(qint64 tenths);
 
+/// The fraction digits ReadExactDecimal keeps: it reads in units of 10^-12.
+constexpr int ExactDecimalDigits = 12;
+/// Those units in a tenth: 10^(ExactDecimalDigits - 1).
+constexpr qint64 ExactUnitsPerTenth = [] {
+    qint64 u = 1;
+    for (int i = 1; i < ExactDecimalDigits; ++i)
+        u *= 10;
+    return u;
+}();
+/// A numeric text's exact value in units of 10^-ExactDecimalDigits. False when the text is
+/// not numeric, has a digit past that decimal, or is 10^13 or more in size: far beyond any
+/// temperature, where no sum of a channel's values can overflow.
+bool ReadExactDecimal(QStringView text, __int128 &units);
+bool ReadExactDecimal(QByteArrayView text, __int128 &units);
+/// Tenths of an exact value num / den (den > 0), rounded half away from zero.
+qint64 RoundedTenths(__int128 num, __int128 den);
+
 /// A degree-Fahrenheit text in the unit of gUnit, cut (not rounded) to one decimal and
 /// formatted "#0.0". Non-numeric texts (marks, empty) come back unchanged.
 QString FormatTemp(const QString &s);
@@ -205,12 +222,6 @@ QString UnitSymbol();
 QString UnitSymbol(int unit);
 /// The UnitCode whose symbol is exactly this text; -1 for any other text.
 int UnitOfSymbol(const QString &symbol);
-
-/// A temperature text in unit `from` as a text in unit `to` (UnitCodes), worked out exactly
-/// on its decimal digits and rounded half away from zero to one decimal ("#0.0"). Marks,
-/// empty and other non-numeric texts, a text already in `to`, and units outside the three
-/// come back unchanged.
-QString ConvertTemp(const QString &s, int from, int to);
 
 /// Name of RawData.Model: "VK511", "VK512", "VK514" or "Unknown".
 QString ModelName();
@@ -234,6 +245,12 @@ bool IsMinValue(const QString &current, const QString &value);
 
 /// a − b with the over-range and open marks; with b empty, a after the over-range test.
 QString DiffTemp(const QString &a, const QString &b);
+
+/// A sample as a recording in unit (a UnitCode) stores it, from the meter's readings in raw:
+/// model, model text, date and time and thermocouple type copied; each value converted from
+/// degrees Fahrenheit and cut to a tenth (FormatTemp), then marked when at or beyond a limit
+/// (DiffTemp with an empty second value). Sets the limits of raw.ThType in that unit.
+MeterData ConvertSample(const MeterData &raw, int unit);
 
 /// Sets sRangeHigh and sRangeLow to the limits of a thermocouple type in the current unit.
 void SetTempRange(qint16 index);

@@ -202,7 +202,8 @@ void frmMdiMain::AddDataRow(int unit)
     lblCount->setText(QStringLiteral("(%1/%2)")
                           .arg(grdFile.Rows() - SheetFirstDataRow)
                           .arg(CommManager ? CommManager->LogCount() : 0));
-    ::AddDataRow(grdFile, unit);
+    // The meter's readings go with the row, for a later change of unit.
+    ::AddDataRow(grdFile, unit, &RawData);
 }
 
 void frmMdiMain::UpdateStatistics()

@@ -3,7 +3,7 @@
 // the data store, the meter link and the timers live here for the program's life.
 
 #include "main/modDataStore.h"
-#include "platform/FlexGrid.h"
+#include "main/DataSheet.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -62,7 +62,7 @@ class frmMdiMain : public QMainWindow
     double CommRxDisplayEnd = 0; ///< time of day (s) at which the receive lamp goes dark
 
     /// The data store; the views read it by row and column.
-    FlexGrid grdFile;
+    DataSheet grdFile;
 
     qint16 Model() const;
     bool IsData() const { return mnMode == dmRealTime; }

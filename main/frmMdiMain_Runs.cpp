@@ -107,11 +107,13 @@ void frmMdiMain::GrpTimer_Timer()
     RawData.T3 = CommManager->T3();
     RawData.T4 = CommManager->T4();
     RawData.SetTemp = CommManager->RoomTemp();
-    // Live samples take the unit setting: a sheet that still holds another unit is
-    // converted when the user answers the question of Setup > Unit.
-    PrepareRecord(gUnit);
+    // A sample takes the unit of the sheet it joins: while Setup > Unit asks what becomes of
+    // the data, the setting is new but the sheet still holds the old unit, and answering
+    // Continue Data brings every row, these included, into the new one.
+    const int unit = SheetUnit(grdFile);
+    PrepareRecord(unit);
     mbChange = true;
-    AddDataRow(gUnit);
+    AddDataRow(unit);
     const qint32 samples = grdFile.Rows() - SheetFirstDataRow;
     lblCount->setText(QString::number(samples));
     // The views' handlers yield; a unit change run meanwhile tells them once they are done.
@@ -127,19 +129,7 @@ void frmMdiMain::GrpTimer_Timer()
 
 void frmMdiMain::PrepareRecord(int unit)
 {
-    ConvData.Model = RawData.Model;
-    ConvData.ModelText = RawData.ModelText;
-    ConvData.DateTime = RawData.DateTime;
-    ConvData.ThType = RawData.ThType;
-    SetTempRange(ConvData.ThType, unit);
-    const auto convert = [unit](const QString &raw) {
-        return DiffTemp(FormatTemp(raw, unit), QString());
-    };
-    ConvData.T1 = convert(RawData.T1);
-    ConvData.T2 = convert(RawData.T2);
-    ConvData.T3 = convert(RawData.T3);
-    ConvData.T4 = convert(RawData.T4);
-    ConvData.SetTemp = convert(RawData.SetTemp);
+    ConvData = ConvertSample(RawData, unit);
     lblSetTemp->setText(ConvData.SetTemp + QLatin1Char(' ') + UnitSymbol(unit));
 }
 

@@ -2,7 +2,7 @@
 
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
-#include "platform/FlexGrid.h"
+#include "main/DataSheet.h"
 
 namespace
 {
@@ -110,9 +110,36 @@ qint32 CountIn(QStringView cell)
     return ok ? n : 0;
 }
 
-/// Folds data row `row`, sample number n, into the statistics rows of every channel.
-void FoldStatistics(FlexGrid &grid, int row, qint32 n)
+/// Folds the channel values of data row `row` into the sheet's channel sums. An empty value
+/// ends the pass for this and every later column, as it ends the statistics pass.
+void FoldMeans(DataSheet &grid, int row)
 {
+    for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
+        const QByteArrayView v = grid.cellUtf8(row, c);
+        if (v.isEmpty())
+            return;
+        grid.Mean(c).Add(v);
+    }
+}
+
+/// Makes the channel sums take in every data row before `row`, when they do not: after a
+/// file was loaded, whose own averages stand until a row is added to it.
+void CatchUpMeans(DataSheet &grid, int row)
+{
+    if (grid.MeanRows() == row - SheetFirstDataRow)
+        return;
+    grid.ClearMeans();
+    for (int r = SheetFirstDataRow; r < row; ++r)
+        FoldMeans(grid, r);
+    grid.SetMeanRows(row - SheetFirstDataRow);
+}
+
+/// Folds data row `row`, sample number n, into the statistics rows of every channel.
+void FoldStatistics(DataSheet &grid, int row, qint32 n)
+{
+    CatchUpMeans(grid, row);
+    FoldMeans(grid, row);
+    grid.SetMeanRows(row - SheetFirstDataRow + 1);
     const QString count = QString::number(n);
     for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
         const QString v = grid.TextMatrix(row, c);
@@ -126,13 +153,51 @@ void FoldStatistics(FlexGrid &grid, int row, qint32 n)
             grid.setTextMatrix(SheetMinDataRow, c, v);
             grid.setTextMatrix(SheetMinIndexRow, c, count);
         }
+        // The count takes in the over-range marks too; the mean only the numbers.
         qint32 k = CountIn(grid.TextMatrix(SheetAvgCountRow, c));
         if (IsNumericText(v) || v == MarkOfl || v == MarkNegOfl)
             ++k;
         grid.setTextMatrix(SheetAvgCountRow, c, QString::number(k));
-        grid.setTextMatrix(SheetAvgDataRow, c,
-                           CalcAverage(grid.TextMatrix(SheetAvgDataRow, c), v, k));
+        grid.setTextMatrix(SheetAvgDataRow, c, grid.Mean(c).Text());
     }
+}
+
+/// The model whose sheet has this many inputs.
+qint16 ModelOfInputs(int inputs)
+{
+    return inputs == 4 ? mcVK514 : inputs == 2 ? mcVK512 : inputs == 1 ? mcVK511 : mcUnknown;
+}
+
+/// The cells of a data row from the set value to the unit, for a model: the set value, the
+/// inputs, their differences "#0.0" and the unit symbol; none for an unknown model.
+QStringList SampleCells(const MeterData &conv, qint16 model, int unit)
+{
+    QStringList values;
+    switch (model) {
+    case mcVK511:
+        values = {conv.T1};
+        break;
+    case mcVK512:
+        values = {conv.T1, conv.T2, FormatValue(DiffTemp(conv.T1, conv.T2))};
+        break;
+    case mcVK514:
+        values = {conv.T1,
+                  conv.T2,
+                  conv.T3,
+                  conv.T4,
+                  FormatValue(DiffTemp(conv.T1, conv.T2)),
+                  FormatValue(DiffTemp(conv.T3, conv.T4))};
+        break;
+    default:
+        return {};
+    }
+    return QStringList{conv.SetTemp} + values + QStringList{UnitSymbol(unit)};
+}
+
+void WriteSampleCells(FlexGrid &grid, int row, const QStringList &cells)
+{
+    for (int i = 0; i < cells.size(); ++i)
+        grid.setTextMatrix(row, SheetSetCol + i, cells[i]);
 }
 
 } // namespace
@@ -172,9 +237,11 @@ QStringList SheetChannelNames(qint16 model)
     }
 }
 
-void InitDataGrid(FlexGrid &grid, qint16 dataMode, const QDateTime &now)
+void InitDataGrid(DataSheet &grid, qint16 dataMode, const QDateTime &now)
 {
     grid.Clear();
+    grid.Forget();
+    grid.ClearMeans();
     grid.setRows(SheetFirstDataRow);
     grid.setCols(SheetCols(RawData.Model));
     grid.setRowHeight(0, 0);
@@ -185,12 +252,12 @@ void InitDataGrid(FlexGrid &grid, qint16 dataMode, const QDateTime &now)
     WriteColumnTitles(grid, channels);
 }
 
-void AddDataRow(FlexGrid &grid)
+void AddDataRow(DataSheet &grid)
 {
     AddDataRow(grid, gUnit);
 }
 
-void AddDataRow(FlexGrid &grid, int unit)
+void AddDataRow(DataSheet &grid, int unit, const MeterData *reading)
 {
     grid.AddItem(QString());
     const int row = grid.Rows() - 1;
@@ -201,35 +268,13 @@ void AddDataRow(FlexGrid &grid, int unit)
                        stamp.isValid() ? stamp.date.toString(kDatePattern) : ConvData.DateTime);
     grid.setTextMatrix(row, SheetTimeCol,
                        stamp.isValid() ? stamp.time.toString(kTimePattern) : ConvData.DateTime);
-
-    QStringList values;
-    switch (RawData.Model) {
-    case mcVK511:
-        values = {ConvData.T1};
-        break;
-    case mcVK512:
-        values = {ConvData.T1, ConvData.T2, FormatValue(DiffTemp(ConvData.T1, ConvData.T2))};
-        break;
-    case mcVK514:
-        values = {ConvData.T1,
-                  ConvData.T2,
-                  ConvData.T3,
-                  ConvData.T4,
-                  FormatValue(DiffTemp(ConvData.T1, ConvData.T2)),
-                  FormatValue(DiffTemp(ConvData.T3, ConvData.T4))};
-        break;
-    default:
-        UpdateStatistics(grid);
-        return;
-    }
-    grid.setTextMatrix(row, SheetSetCol, ConvData.SetTemp);
-    for (int i = 0; i < values.size(); ++i)
-        grid.setTextMatrix(row, SheetFirstChannelCol + i, values[i]);
-    grid.setTextMatrix(row, SheetFirstChannelCol + int(values.size()), UnitSymbol(unit));
+    WriteSampleCells(grid, row, SampleCells(ConvData, RawData.Model, unit));
+    if (reading)
+        grid.SetReading(row, *reading);
     UpdateStatistics(grid);
 }
 
-void UpdateStatistics(FlexGrid &grid)
+void UpdateStatistics(DataSheet &grid)
 {
     const qint32 n = grid.Rows() - SheetFirstDataRow;
     if (n < 1)
@@ -249,41 +294,27 @@ QString SheetUnitSymbol(const FlexGrid &grid)
     return UnitSymbol(SheetUnit(grid));
 }
 
-int ConvertSheetUnit(FlexGrid &grid, int unit)
+int ConvertSheetUnit(DataSheet &grid, int unit)
 {
     const QString symbol = UnitSymbol(unit);
     if (symbol.isEmpty())
         return 0;
-    SetTempRange(ThTypeIndex(grid.TextMatrix(SheetThTypeRow, SheetDateCol)), unit);
-    // The inputs stand from SheetFirstChannelCol, their differences after them, the unit last.
-    const int inputs = SheetInputs(grid.Cols());
+    const qint16 thType = ThTypeIndex(grid.TextMatrix(SheetThTypeRow, SheetDateCol));
+    const qint16 model = ModelOfInputs(SheetInputs(grid.Cols()));
     const int unitCol = grid.Cols() - 1;
     int converted = 0;
+    MeterData reading;
+    reading.ThType = thType;
     for (int r = SheetFirstDataRow; r < grid.Rows(); ++r) {
-        const int from = UnitOfSymbol(grid.TextMatrix(r, unitCol));
-        if (from < 0 || from == unit)
-            continue; // already in the unit, or a row that names none
-        const auto convert = [&](int c) {
-            const QString v = grid.TextMatrix(r, c);
-            // A ˚F text is the meter's own reading: it takes the new unit exactly as a
-            // recording in that unit takes it. Others are worked out and rounded.
-            grid.setTextMatrix(r, c,
-                               from == ucFahrenheit ? DiffTemp(FormatTemp(v, unit), QString())
-                                                    : ConvertTemp(v, from, unit));
-        };
-        convert(SheetSetCol);
-        for (int i = 0; i < inputs; ++i)
-            convert(SheetFirstChannelCol + i);
-        // A difference is not a temperature: it is taken again from the converted inputs.
-        for (int d = 0; d < inputs / 2; ++d) {
-            const int a = SheetFirstChannelCol + 2 * d;
-            grid.setTextMatrix(
-                r, SheetFirstChannelCol + inputs + d,
-                FormatValue(DiffTemp(grid.TextMatrix(r, a), grid.TextMatrix(r, a + 1))));
-        }
-        grid.setTextMatrix(r, unitCol, symbol);
-        ++converted;
+        if (!grid.Reading(r, reading))
+            continue;
+        if (grid.TextMatrix(r, unitCol) != symbol)
+            ++converted;
+        // The row as a recording in the unit takes it: the same routine, from the same readings.
+        WriteSampleCells(grid, r, SampleCells(ConvertSample(reading, unit), model, unit));
     }
+    // The limits of the sheet's thermocouple in the unit, as the rows were marked by them.
+    SetTempRange(thType, unit);
     grid.setTextMatrix(SheetUnitRow, SheetDateCol, symbol);
 
     // The statistics are those of the rows as they now stand, folded in their order.
@@ -291,6 +322,7 @@ int ConvertSheetUnit(FlexGrid &grid, int unit)
         for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c)
             grid.setTextMatrix(row, c, QString());
     }
+    grid.ClearMeans();
     for (int r = SheetFirstDataRow; r < grid.Rows(); ++r)
         FoldStatistics(grid, r, r - SheetFirstDataRow + 1);
     return converted;

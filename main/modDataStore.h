@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+class DataSheet;
 class FlexGrid;
+struct MeterData;
 
 /// Kind of data in the data store (frmMdiMain::mnMode).
 enum EnumDataMode : qint16 { dmNone = 0, dmRealTime = 1, dmLogData = 2, dmFileData = 3 };
@@ -46,14 +48,16 @@ QStringList SheetChannelNames(qint16 model);
 
 /// Empties the grid and lays out a fresh sheet for RawData.Model, titled for dataMode (an
 /// EnumDataMode) and dated now.
-void InitDataGrid(FlexGrid &grid, qint16 dataMode, const QDateTime &now);
+void InitDataGrid(DataSheet &grid, qint16 dataMode, const QDateTime &now);
 /// Appends the sample ConvData as one row laid out for RawData.Model, then folds it into
 /// the statistics. Its values are in the unit setting gUnit, or in unit (a UnitCode); the
-/// row's unit cell names it.
-void AddDataRow(FlexGrid &grid);
-void AddDataRow(FlexGrid &grid, int unit);
-/// Folds the last row into the sample count and the statistics rows.
-void UpdateStatistics(FlexGrid &grid);
+/// row's unit cell names it. The meter's readings the sample was made from, when given, are
+/// kept with the row, so that a change of unit can take the row again from them.
+void AddDataRow(DataSheet &grid);
+void AddDataRow(DataSheet &grid, int unit, const MeterData *reading = nullptr);
+/// Folds the last row into the sample count and the statistics rows: maximum, minimum and
+/// count by their rules, and the average as the mean of every number the column holds.
+void UpdateStatistics(DataSheet &grid);
 
 /// The UnitCode the sheet's values are in: its unit cell (5,2) when that is exactly "˚C",
 /// "K" or "˚F", else the unit setting gUnit.
@@ -61,12 +65,12 @@ int SheetUnit(const FlexGrid &grid);
 /// The symbol of SheetUnit, as every view labels the sheet's values.
 QString SheetUnitSymbol(const FlexGrid &grid);
 
-/// Brings the whole sheet into one unit (a UnitCode), as if it had been recorded in it:
-/// every data row whose own unit cell names another unit gets its set and input values
-/// converted, its differences worked out again and its unit cell rewritten; then the
+/// Brings the whole sheet into one unit (a UnitCode), as a recording in that unit would
+/// have it: every data row that keeps its meter readings is made again from them as a
+/// recording in the unit makes a row (values, marks, differences, unit cell); then the
 /// header's unit is rewritten and the statistics rows are folded again from every data row.
-/// Marks stay marks. A ˚F value is the meter's reading itself and is converted as a
-/// recording converts it; a ˚C or K value exactly, rounded half away from zero to a tenth.
-/// Sets the over-range limits for the sheet's thermocouple type in that unit.
-/// Returns the number of rows converted; a unit outside the three changes nothing.
-int ConvertSheetUnit(FlexGrid &grid, int unit);
+/// Any number of changes thus returns the very rows first taken. Sets the over-range limits
+/// of the sheet's thermocouple type in that unit. Returns the number of rows whose unit
+/// changed; a unit outside the three changes nothing. (Every row of a recording keeps its
+/// readings; a row without them is left as it is.)
+int ConvertSheetUnit(DataSheet &grid, int unit);

@@ -1,6 +1,7 @@
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
+#include "main/DataSheet.h"
 #include "platform/FlexGrid.h"
 #include "tests/support/GridText.h"
 
@@ -20,7 +21,7 @@ class TestDataStore : public QObject
   private:
     const QDateTime stamp{QDate(2026, 1, 2), QTime(3, 4, 5)};
 
-    void resetSheet(FlexGrid &grid, qint16 model, qint16 mode = dmRealTime)
+    void resetSheet(DataSheet &grid, qint16 model, qint16 mode = dmRealTime)
     {
         RawData.Model = model;
         InitDataGrid(grid, mode, stamp);
@@ -36,9 +37,9 @@ class TestDataStore : public QObject
         ConvData.T4 = t4;
     }
     /// A sheet with a few samples and cells that a naive text file would break.
-    FlexGrid awkwardSheet()
+    DataSheet awkwardSheet()
     {
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, mcVK514);
         setSample(QStringLiteral("23.4"), QStringLiteral("OFL"), QStringLiteral(" -OFL"),
                   QStringLiteral("OPEN"));
@@ -101,7 +102,7 @@ class TestDataStore : public QObject
     {
         QFETCH(int, model);
         QFETCH(int, mode);
-        FlexGrid grid;
+        DataSheet grid;
         grid.setCols(3);
         grid.setRows(40);
         grid.setTextMatrix(30, 1, QStringLiteral("old sample"));
@@ -171,7 +172,7 @@ class TestDataStore : public QObject
     {
         QFETCH(int, model);
         QFETCH(QString, stamp);
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, qint16(model));
         setSample(QStringLiteral("23.4"), QStringLiteral("12.3"), QStringLiteral("OFL"),
                   QStringLiteral("OPEN"));
@@ -184,7 +185,7 @@ class TestDataStore : public QObject
 
     void noMeterSampleLeavesStatistics()
     {
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, mcUnknown);
         setSample(QStringLiteral("23.4"));
         AddDataRow(grid);
@@ -201,10 +202,11 @@ class TestDataStore : public QObject
         QTest::newRow("numeric first")
             << QStringList{"23.46"} << QStringList{"1", "23.46", "1", "23.46", "1", "23.5"};
         QTest::newRow("OFL first") << QStringList{"OFL"} << QStringList{"", "", "", "", "1", "0.0"};
+        // The count takes in the over-range marks; the mean only the numbers.
         QTest::newRow("OFL then 20")
-            << QStringList{"OFL", "20.0"} << QStringList{"2", "20.0", "2", "20.0", "2", "10.0"};
+            << QStringList{"OFL", "20.0"} << QStringList{"2", "20.0", "2", "20.0", "2", "20.0"};
         QTest::newRow("-OFL counted")
-            << QStringList{" -OFL", "10.0"} << QStringList{"2", "10.0", "2", "10.0", "2", "5.0"};
+            << QStringList{" -OFL", "10.0"} << QStringList{"2", "10.0", "2", "10.0", "2", "10.0"};
         QTest::newRow("OPEN first")
             << QStringList{"OPEN"} << QStringList{"", "", "", "", "0", "0.0"};
         QTest::newRow("OPEN later")
@@ -221,7 +223,7 @@ class TestDataStore : public QObject
     {
         QFETCH(QStringList, values);
         QFETCH(QStringList, expected);
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, mcVK511);
         for (const QString &v : values) {
             setSample(v);
@@ -236,7 +238,7 @@ class TestDataStore : public QObject
 
     void emptyFirstChannelEndsPass()
     {
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, mcVK514);
         setSample(QString(), QStringLiteral("1.0"), QStringLiteral("2.0"), QStringLiteral("3.0"));
         AddDataRow(grid);
@@ -248,7 +250,7 @@ class TestDataStore : public QObject
 
     void differenceStatistics()
     {
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, mcVK514);
         setSample(QStringLiteral("23.4"), QStringLiteral("12.3"), QStringLiteral("5.0"),
                   QStringLiteral("OPEN"));
@@ -258,88 +260,191 @@ class TestDataStore : public QObject
         QCOMPARE(grid.TextMatrix(16, 10), QStringLiteral("0.0"));
     }
 
-    // Setup > Unit during a recording, answered Continue Data: the rows taken in the old
-    // unit, and the rows that came in the new one while the question was open, become one
-    // sheet in the new unit, with the statistics a recording in that unit would have.
+    // The average row holds the mean of the numbers in the rows, however many rows there are
+    // and whatever the marks among them; the count takes in the over-range marks too.
+    void averageIsTheMeanOfTheRows_data()
+    {
+        QTest::addColumn<QList<QStringList>>("runs"); // {count, T1, T2} runs of equal samples
+        const auto run = [](int n, const char *t1, const char *t2) {
+            return QStringList{QString::number(n), QString::fromLatin1(t1),
+                               QString::fromLatin1(t2)};
+        };
+        QTest::newRow("a step after 50 rows") << QList<QStringList>{run(50, "22.2", "22.6"),
+                                                                    run(58, "24.2", "23.0")};
+        QTest::newRow("an hour of one-second rows, then a step")
+            << QList<QStringList>{run(3600, "20.0", "20.1"), run(60, "40.0", "19.9")};
+        QTest::newRow("marks in the middle")
+            << QList<QStringList>{run(3, "10.0", "OPEN"), run(2, "OFL", "5.0"),
+                                  run(4, " -OFL", "OFL"), run(1, "OPEN", " -OFL"),
+                                  run(5, "20.0", "6.0")};
+        QTest::newRow("halves round away from zero")
+            << QList<QStringList>{run(1, "-0.1", "0.1"), run(1, "-0.2", "0.2")};
+        QTest::newRow("many rows, exact to the last")
+            << QList<QStringList>{run(20000, "0.1", "1370.0"), run(20000, "0.2", "-200.0"),
+                                  run(1, "0.1", "-0.1")};
+        QTest::newRow("marks only") << QList<QStringList>{run(3, "OFL", "OPEN")};
+    }
+    void averageIsTheMeanOfTheRows()
+    {
+        QFETCH(QList<QStringList>, runs);
+        DataSheet grid;
+        resetSheet(grid, mcVK512);
+        for (const QStringList &r : runs) {
+            setSample(r[1], r[2]);
+            for (int i = r[0].toInt(); i > 0; --i)
+                AddDataRow(grid);
+        }
+        // The mean of each channel worked out from its rows, in whole tenths.
+        for (int c = SheetFirstChannelCol; c <= SheetFirstChannelCol + 2; ++c) {
+            qint64 sum = 0;
+            qint64 numbers = 0;
+            qint64 counted = 0;
+            for (int r = SheetFirstDataRow; r < grid.Rows(); ++r) {
+                const QString v = grid.TextMatrix(r, c);
+                bool numeric = false;
+                const double d = v.toDouble(&numeric);
+                if (numeric) {
+                    sum += qRound64(d * 10);
+                    ++numbers;
+                }
+                counted += numeric || v == MarkOfl || v == MarkNegOfl ? 1 : 0;
+            }
+            QString mean = QStringLiteral("0.0");
+            if (numbers > 0) {
+                const qint64 tenths = (2 * std::abs(sum) + numbers) / (2 * numbers);
+                mean = QString::number(double(sum < 0 ? -tenths : tenths) / 10.0, 'f', 1);
+            }
+            QCOMPARE(grid.TextMatrix(SheetAvgDataRow, c), mean);
+            QCOMPARE(grid.TextMatrix(SheetAvgCountRow, c), QString::number(counted));
+        }
+    }
+
+    // A file's own averages stand until a row is added to its sheet; from then on the average
+    // is the mean of every row, those of the file included.
+    void loadedAveragesStandUntilARowComes()
+    {
+        DataSheet saved;
+        resetSheet(saved, mcVK511);
+        for (const char *v : {"10.0", "20.0"}) {
+            setSample(QString::fromLatin1(v));
+            AddDataRow(saved);
+        }
+        saved.setTextMatrix(SheetAvgDataRow, SheetFirstChannelCol, QStringLiteral("99.9"));
+        DataSheet grid;
+        QVERIFY(grid.fromText(saved.toText(QLatin1Char(',')), QLatin1Char(',')));
+        QCOMPARE(grid.TextMatrix(SheetAvgDataRow, SheetFirstChannelCol), QStringLiteral("99.9"));
+        setSample(QStringLiteral("60.0"));
+        AddDataRow(grid);
+        QCOMPARE(grid.TextMatrix(SheetAvgDataRow, SheetFirstChannelCol), QStringLiteral("30.0"));
+    }
+
+    // Setup > Unit during a recording, answered Continue Data: every row is made again from
+    // the meter's readings kept with it, exactly as a recording in the new unit makes it, so
+    // the sheet equals one recorded in that unit from the start, however often the unit
+    // changes.
     void convertSheetUnit_data()
     {
         QTest::addColumn<int>("model");
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
-        QTest::addColumn<QStringList>("before");  // "Set|T1|..." in the old unit
-        QTest::addColumn<QStringList>("arrived"); // already in the new unit
-        QTest::addColumn<QStringList>("after");   // the rows before, in the new unit
+        QTest::addColumn<int>("thType");
+        QTest::addColumn<QList<int>>("units"); // recorded in the first, then changed to each
+        QTest::addColumn<QStringList>("readings"); // "Set|T1|T2|T3|T4" as the meter sent them
         const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
-        // From ˚F the text is the reading itself, cut as a recording cuts it (815.55 gives
-        // 815.5); the differences are taken again, not converted (18 ˚F apart is 10 ˚C).
-        QTest::newRow("VK514 ˚F to ˚C, marks, differences, rows already in ˚C")
-            << int(mcVK514) << F << C
-            << QStringList{"72.0|50.0|32.0| -OFL|OPEN", "1500.0|212.0|-40.0|100.0|OFL"}
-            << QStringList{"22.0|10.0|0.0|37.8|-40.0"}
-            << QStringList{"22.2|10.0|0.0| -OFL|OPEN", "815.5|100.0|-40.0|37.7|OFL"};
-        // From ˚C or K the value is worked out and rounded: 0.0 ˚C is 273.15 K.
-        QTest::newRow("VK511 ˚C to K, rounded")
-            << int(mcVK511) << C << K << QStringList{"21.1|0.0", "20.0|1000.0"} << QStringList{}
-            << QStringList{"294.3|273.2", "293.2|1273.2"};
-        QTest::newRow("VK512 K to ˚F")
-            << int(mcVK512) << K << F << QStringList{"294.3|300.0|OPEN"}
-            << QStringList{"70.0|80.0|75.0"} << QStringList{"70.1|80.3|OPEN"};
-        QTest::newRow("every row in the new unit already")
-            << int(mcVK512) << C << F << QStringList{}
-            << QStringList{"70.0|80.0|75.0", "71.0|OFL|75.0"} << QStringList{};
+        // Readings that no unit takes exactly, the thermocouple's limits and one tenth inside
+        // them, and the marks.
+        const QStringList k = {"70.0|99.9|100.0|32.0|-40.0",   "70.0|2497.9|2498.0|-327.9|-328.0",
+                               "75.2|1500.0|-40.1|OPEN|37.7",  "-10.0|0.1|33.9|-0.1|2600.0",
+                               "99.9|100.0|99.9|-40.0|-40.1"};
+        QTest::newRow("VK514 type K, ˚C K ˚F ˚C K ˚F")
+            << int(mcVK514) << int(ttK) << QList<int>{C, K, F, C, K, F} << k;
+        QTest::newRow("VK514 type K, ˚F ˚C ˚F K ˚F") << int(mcVK514) << int(ttK)
+                                                  << QList<int>{F, C, F, K, F} << k;
+        QTest::newRow("VK512 type J, K ˚C K")
+            << int(mcVK512) << int(ttJ) << QList<int>{K, C, K}
+            << QStringList{"70.0|2191.9|2192.0|0|0", "70.0|-345.9|-346.0|0|0",
+                           "70.0|OPEN|212.0|0|0"};
+        QTest::newRow("VK511 type T, ˚C ˚F")
+            << int(mcVK511) << int(ttT) << QList<int>{C, F}
+            << QStringList{"32.0|751.9|0|0|0", "32.0|-417.9|0|0|0", "32.0|752.0|0|0|0"};
     }
     void convertSheetUnit()
     {
         QFETCH(int, model);
-        QFETCH(int, from);
-        QFETCH(int, to);
-        QFETCH(QStringList, before);
-        QFETCH(QStringList, arrived);
-        QFETCH(QStringList, after);
-        // Records samples as a recording in the unit does, type J limits in force.
-        const auto record = [](FlexGrid &grid, const QStringList &samples, int unit) {
+        QFETCH(int, thType);
+        QFETCH(QList<int>, units);
+        QFETCH(QStringList, readings);
+        // Records the readings as a recording in the unit does.
+        const auto record = [&](DataSheet &grid, int unit) {
             gUnit = qint16(unit);
-            SetTempRange(ttJ);
-            for (const QString &sample : samples) {
-                const QStringList v = sample.split(QLatin1Char('|'));
-                ConvData.DateTime =
-                    QStringLiteral("2026/01/02 03:04:%1")
-                        .arg(grid.Rows() - SheetFirstDataRow, 2, 10, QLatin1Char('0'));
-                ConvData.SetTemp = v.value(0);
-                ConvData.T1 = v.value(1);
-                ConvData.T2 = v.value(2);
-                ConvData.T3 = v.value(3);
-                ConvData.T4 = v.value(4);
-                AddDataRow(grid);
+            RawData.Model = qint16(model);
+            RawData.ThType = qint16(thType);
+            InitDataGrid(grid, dmRealTime, stamp);
+            for (int i = 0; i < readings.size(); ++i) {
+                const QStringList v = readings[i].split(QLatin1Char('|'));
+                RawData.DateTime = QStringLiteral("2026/01/02 03:04:%1").arg(i, 2, 10, QLatin1Char('0'));
+                RawData.SetTemp = v[0];
+                RawData.T1 = v[1];
+                RawData.T2 = v[2];
+                RawData.T3 = v[3];
+                RawData.T4 = v[4];
+                ConvData = ConvertSample(RawData, unit);
+                AddDataRow(grid, unit, &RawData);
             }
         };
-        const auto reset = [this, model](FlexGrid &grid, int unit) {
-            gUnit = qint16(unit);
-            resetSheet(grid, qint16(model));
-            grid.setTextMatrix(SheetThTypeRow, SheetDateCol, QStringLiteral("J"));
-        };
-        FlexGrid sheet;
-        reset(sheet, from);
-        record(sheet, before, from);
-        record(sheet, arrived, to);
-        sRangeHigh.clear();
-        sRangeLow.clear();
-        QCOMPARE(ConvertSheetUnit(sheet, to), before.size());
-        // The limits of the sheet's thermocouple in the new unit.
-        QCOMPARE(sRangeHigh, FormatTemp(QStringLiteral("2192.0"), to));
-        QCOMPARE(sRangeLow, FormatTemp(QStringLiteral("-346.0"), to));
+        DataSheet sheet;
+        record(sheet, units.first());
+        for (int i = 1; i < units.size(); ++i) {
+            const int to = units[i];
+            sRangeHigh.clear();
+            sRangeLow.clear();
+            QCOMPARE(ConvertSheetUnit(sheet, to), units[i - 1] == to ? 0 : int(readings.size()));
+            // The limits of the sheet's thermocouple in the new unit.
+            QCOMPARE(sRangeHigh, FormatTemp(TenthsText(ThRangeTable[std::size_t(thType)].Upper), to));
+            QCOMPARE(sRangeLow, FormatTemp(TenthsText(ThRangeTable[std::size_t(thType)].Lower), to));
+            DataSheet recorded;
+            record(recorded, to);
+            compareGrids(sheet, recorded);
+        }
+        RawData.ThType = ttK;
+        gUnit = ucCelsius;
+        SetTempRange(ttK);
+    }
 
-        FlexGrid recorded;
-        reset(recorded, to);
-        record(recorded, after + arrived, to);
-        compareGrids(sheet, recorded);
+    // A reading inside the thermocouple's range is a number in every unit, however close to a
+    // limit; one at a limit is its mark in every unit. So every view agrees on mark or number.
+    void insideTheRangeStaysANumber_data()
+    {
+        QTest::addColumn<int>("thType");
+        QTest::addColumn<int>("unit");
+        for (int t = ttK; t <= ttT; ++t) {
+            for (int u = ucCelsius; u <= ucFahrenheit; ++u)
+                QTest::addRow("type %s in %s", qPrintable(ThTypeName(t)),
+                              qPrintable(UnitSymbol(u)))
+                    << t << u;
+        }
+    }
+    void insideTheRangeStaysANumber()
+    {
+        QFETCH(int, thType);
+        QFETCH(int, unit);
+        const ThRange range = ThRangeTable[std::size_t(thType)];
+        MeterData raw;
+        raw.ThType = qint16(thType);
+        raw.T1 = TenthsText(range.Upper - 1);
+        raw.T2 = TenthsText(range.Lower + 1);
+        raw.T3 = TenthsText(range.Upper);
+        raw.T4 = TenthsText(range.Lower);
+        const MeterData conv = ConvertSample(raw, unit);
+        QVERIFY2(IsNumericText(conv.T1), qPrintable(raw.T1 + " gave " + conv.T1));
+        QVERIFY2(IsNumericText(conv.T2), qPrintable(raw.T2 + " gave " + conv.T2));
+        QCOMPARE(conv.T3, MarkOfl);
+        QCOMPARE(conv.T4, MarkNegOfl);
         gUnit = ucCelsius;
         SetTempRange(ttK);
     }
 
     void rowArithmetic()
     {
-        FlexGrid grid;
+        DataSheet grid;
         resetSheet(grid, mcVK512);
         setSample(QStringLiteral("1.0"), QStringLiteral("2.0"));
         for (int i = 0; i < 3; ++i)
@@ -475,7 +580,7 @@ class TestDataStore : public QObject
         old.close();
 
         // A disk that fills up during the write: the file size limit stops it half way.
-        FlexGrid big = awkwardSheet();
+        DataSheet big = awkwardSheet();
         setSample(QStringLiteral("1.0"), QStringLiteral("2.0"), QStringLiteral("3.0"),
                   QStringLiteral("4.0"));
         for (int i = 0; i < 5000; ++i)

@@ -89,7 +89,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 /// Samples of a model into a fresh store, as a stopped recording leaves it.
-void fillStore(FlexGrid &grid, qint16 model, qint16 mode, int samples)
+void fillStore(DataSheet &grid, qint16 model, qint16 mode, int samples)
 {
     RawData.Model = model;
     InitDataGrid(grid, mode, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
@@ -596,7 +596,7 @@ class TestFiles : public QObject
         gUnit = qint16(fileUnit);
         SetTempRange(ttK);
         RawData.Model = mcVK514;
-        FlexGrid sheet;
+        DataSheet sheet;
         InitDataGrid(sheet, dmRealTime, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
         const QStringList samples[] = {{"100.0", high, "100.0", "OFL", " -OFL"},
                                        {"100.0", "200.0", "OPEN", "300.0", "400.0"}};

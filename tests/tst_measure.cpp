@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "link/modSettings.h"
+#include "link/RunningMean.h"
 #include "link/modZtComm.h"
 
 // Unit conversion, temperature text, over-range marks, differences, statistics and names.
@@ -20,13 +21,13 @@ class TestMeasure : public QObject
     void setTempRange_data();
     void setTempRange();
     void setTempRangeKeepsUnitUntilNextCall();
-    void convertTemp_data();
-    void convertTemp();
     void diffTemp_data();
     void diffTemp();
     void diffTempWithoutLimits();
     void calcAverage_data();
     void calcAverage();
+    void runningMean_data();
+    void runningMean();
     void isMaxMinValue_data();
     void isMaxMinValue();
     void unitSymbol_data();
@@ -461,6 +462,42 @@ void TestMeasure::calcAverage()
     QCOMPARE(CalcAverage(prev, value, n), expected);
 }
 
+void TestMeasure::runningMean_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("mean");
+    QTest::newRow("nothing yet") << QStringList{} << 0 << "0.0";
+    QTest::newRow("marks add nothing")
+        << QStringList{"OFL", "OPEN", "", " -OFL", "abc"} << 0 << "0.0";
+    QTest::newRow("a half rounds away from zero") << QStringList{"0.05"} << 1 << "0.1";
+    QTest::newRow("below zero too") << QStringList{"-0.1", "0.0"} << 2 << "-0.1";
+    QTest::newRow("blanks, signs and exponents")
+        << QStringList{" 23.45 ", "+1.0", "1e1", "-2.5E-1"} << 4 << "8.6";
+    QTest::newRow("a step after a long run") << QStringList{"22.2", "22.2", "22.2", "24.2"} << 4
+                                             << "22.7";
+    // Past what reads exactly, the value still counts.
+    QTest::newRow("finer than exact") << QStringList{"1e-13", "0.2"} << 2 << "0.1";
+    QTest::newRow("beyond exact") << QStringList{"1e20", "1"} << 2 << "50000000000000000000.0";
+}
+
+void TestMeasure::runningMean()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, count);
+    QFETCH(QString, mean);
+    RunningMean text;
+    RunningMean bytes;
+    for (const QString &v : values) {
+        text.Add(v);
+        bytes.Add(QByteArrayView(v.toUtf8()));
+    }
+    QCOMPARE(text.Count(), qint64(count));
+    QCOMPARE(text.Text(), mean);
+    QCOMPARE(bytes.Count(), qint64(count));
+    QCOMPARE(bytes.Text(), mean);
+}
+
 void TestMeasure::isMaxMinValue_data()
 {
     QTest::addColumn<QString>("current");
@@ -495,49 +532,6 @@ void TestMeasure::isMaxMinValue()
     QFETCH(bool, isMin);
     QCOMPARE(IsMaxValue(current, value), isMax);
     QCOMPARE(IsMinValue(current, value), isMin);
-}
-
-void TestMeasure::convertTemp_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::addColumn<QString>("converted");
-    const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
-    QTest::newRow("F to C") << "72.0" << F << C << "22.2";
-    QTest::newRow("F to C, rounded up") << "1500.0" << F << C << "815.6";
-    QTest::newRow("F to C, below zero") << "0.1" << F << C << "-17.7";
-    QTest::newRow("F to C, zero has no sign") << "32.0" << F << C << "0.0";
-    QTest::newRow("F to C, just below zero") << "31.9" << F << C << "-0.1";
-    // 0.05 exactly: a binary double makes it 0.04999... and rounds it down.
-    QTest::newRow("F to C, half rounds away from zero") << "32.09" << F << C << "0.1";
-    QTest::newRow("F to C, same point") << "-40.0" << F << C << "-40.0";
-    QTest::newRow("C to F") << "22.2" << C << F << "72.0";
-    QTest::newRow("C to F, negative zero") << "-17.8" << C << F << "0.0";
-    QTest::newRow("C to F, half") << "0.25" << C << F << "32.5";
-    QTest::newRow("C to K, half up") << "0.0" << C << K << "273.2";
-    QTest::newRow("C to K, half away below zero") << "-273.2" << C << K << "-0.1";
-    QTest::newRow("K to C, half away below zero") << "273.1" << K << C << "-0.1";
-    QTest::newRow("K to F") << "255.35" << K << F << "0.0";
-    QTest::newRow("F to K") << "1500.0" << F << K << "1088.7";
-    QTest::newRow("thousands of K to F") << "1643.0" << K << F << "2497.7";
-    QTest::newRow("exponent") << "1e2" << C << F << "212.0";
-    QTest::newRow("blanks and sign") << " +10 " << C << F << "50.0";
-    QTest::newRow("OFL stays") << "OFL" << F << C << "OFL";
-    QTest::newRow(" -OFL stays") << " -OFL" << C << F << " -OFL";
-    QTest::newRow("OPEN stays") << "OPEN" << K << C << "OPEN";
-    QTest::newRow("empty stays") << "" << F << C << "";
-    QTest::newRow("same unit untouched") << "72.04" << F << F << "72.04";
-    QTest::newRow("unknown unit untouched") << "72.0" << F << 3 << "72.0";
-}
-
-void TestMeasure::convertTemp()
-{
-    QFETCH(QString, value);
-    QFETCH(int, from);
-    QFETCH(int, to);
-    QFETCH(QString, converted);
-    QCOMPARE(ConvertTemp(value, from, to), converted);
 }
 
 void TestMeasure::unitSymbol_data()

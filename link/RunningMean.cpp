@@ -1,0 +1,85 @@
+#include "link/RunningMean.h"
+
+#include "link/modZtComm.h"
+
+#include <cmath>
+
+namespace
+{
+
+
+QString TextOf(QStringView number)
+{
+    return number.toString();
+}
+
+QString TextOf(QByteArrayView number)
+{
+    return QString::fromLatin1(number.data(), number.size()); // a number is plain ASCII
+}
+
+} // namespace
+
+void RunningMean::Clear()
+{
+    *this = RunningMean();
+}
+
+template <class View> void RunningMean::AddText(View value)
+{
+    __int128 units = 0;
+    if (ReadExactDecimal(value, units)) {
+        m_units += units;
+        ++m_count;
+        return;
+    }
+    // Numeric but beyond an exact reading (far outside any temperature): its nearest double.
+    View number;
+    if (!NumberSpan(value, number))
+        return;
+    double d = 0;
+    if (!ReadNumber(TextOf(number), &d))
+        return;
+    m_far += d;
+    ++m_count;
+}
+
+void RunningMean::Add(QStringView value)
+{
+    AddText(value);
+}
+
+void RunningMean::Add(QByteArrayView value)
+{
+    AddText(value);
+}
+
+void RunningMean::AddTenths(qint64 tenths)
+{
+    m_units += __int128(tenths) * ExactUnitsPerTenth;
+    ++m_count;
+}
+
+bool RunningMean::MeanTenths(qint64 &tenths) const
+{
+    if (m_count == 0)
+        return false;
+    if (m_far == 0) {
+        tenths = RoundedTenths(m_units, __int128(m_count) * ExactUnitsPerTenth * 10);
+        return true;
+    }
+    const double mean = (double(m_units) / double(ExactUnitsPerTenth * 10) + m_far) / double(m_count);
+    return RoundToTenths(mean, tenths);
+}
+
+QString RunningMean::Text() const
+{
+    qint64 tenths = 0;
+    if (MeanTenths(tenths))
+        return TenthsText(tenths);
+    if (m_count == 0)
+        return QStringLiteral("0.0");
+    // Beyond the tenths "#0.0" can write exactly: as the value itself is written.
+    const double mean = (double(m_units) / double(ExactUnitsPerTenth * 10) + m_far) / double(m_count);
+    return QString::number(mean, 'f', 1);
+}
