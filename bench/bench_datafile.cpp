@@ -6,9 +6,9 @@
 #include "bench/BenchSupport.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
+#include "main/DataSheet.h"
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
-#include "main/DataSheet.h"
 #include "platform/FlexGrid.h"
 #include "views/frmGraphData.h"
 

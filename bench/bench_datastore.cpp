@@ -5,8 +5,8 @@
 #include "bench/BenchSupport.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
-#include "main/modDataStore.h"
 #include "main/DataSheet.h"
+#include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,6 @@
 namespace
 {
 
-
 QString TextOf(QStringView number)
 {
     return number.toString();
@@ -68,8 +67,12 @@ bool RunningMean::MeanTenths(qint64 &tenths) const
         tenths = RoundedTenths(m_units, __int128(m_count) * ExactUnitsPerTenth * 10);
         return true;
     }
-    const double mean = (double(m_units) / double(ExactUnitsPerTenth * 10) + m_far) / double(m_count);
-    return RoundToTenths(mean, tenths);
+    return RoundToTenths(NearestMean(), tenths);
+}
+
+double RunningMean::NearestMean() const
+{
+    return (double(m_units) / double(ExactUnitsPerTenth * 10) + m_far) / double(m_count);
 }
 
 QString RunningMean::Text() const
@@ -80,6 +83,5 @@ QString RunningMean::Text() const
     if (m_count == 0)
         return QStringLiteral("0.0");
     // Beyond the tenths "#0.0" can write exactly: as the value itself is written.
-    const double mean = (double(m_units) / double(ExactUnitsPerTenth * 10) + m_far) / double(m_count);
-    return QString::number(mean, 'f', 1);
+    return QString::number(NearestMean(), 'f', 1);
 }

@@ -30,6 +30,8 @@ class RunningMean
 
   private:
     template <class View> void AddText(View value);
+    /// The mean as the nearest double, for sums beyond the exact reading.
+    double NearestMean() const;
 
     __int128 m_units = 0; // sum of the exactly read numbers, in ExactDecimalUnits
     double m_far = 0;     // sum of the numbers beyond an exact reading

@@ -328,13 +328,15 @@ template <class Char> bool ExactUnits(const Char *p, const Char *end, __int128 &
 bool ReadExactDecimal(QStringView text, __int128 &units)
 {
     QStringView number;
-    return NumberSpan(text, number) && ExactUnits(number.utf16(), number.utf16() + number.size(), units);
+    return NumberSpan(text, number) &&
+           ExactUnits(number.utf16(), number.utf16() + number.size(), units);
 }
 
 bool ReadExactDecimal(QByteArrayView text, __int128 &units)
 {
     QByteArrayView number;
-    return NumberSpan(text, number) && ExactUnits(number.data(), number.data() + number.size(), units);
+    return NumberSpan(text, number) &&
+           ExactUnits(number.data(), number.data() + number.size(), units);
 }
 
 qint64 RoundedTenths(__int128 num, __int128 den)

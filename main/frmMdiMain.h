@@ -2,8 +2,8 @@
 // The program's multi-document main window and controller: menus, toolbars, status bar,
 // the data store, the meter link and the timers live here for the program's life.
 
-#include "main/modDataStore.h"
 #include "main/DataSheet.h"
+#include "main/modDataStore.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
-#include "main/modDataStore.h"
 #include "main/DataSheet.h"
+#include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/support/GridText.h"
 
@@ -269,19 +269,17 @@ class TestDataStore : public QObject
             return QStringList{QString::number(n), QString::fromLatin1(t1),
                                QString::fromLatin1(t2)};
         };
-        QTest::newRow("a step after 50 rows") << QList<QStringList>{run(50, "22.2", "22.6"),
-                                                                    run(58, "24.2", "23.0")};
+        QTest::newRow("a step after 50 rows")
+            << QList<QStringList>{run(50, "22.2", "22.6"), run(58, "24.2", "23.0")};
         QTest::newRow("an hour of one-second rows, then a step")
             << QList<QStringList>{run(3600, "20.0", "20.1"), run(60, "40.0", "19.9")};
-        QTest::newRow("marks in the middle")
-            << QList<QStringList>{run(3, "10.0", "OPEN"), run(2, "OFL", "5.0"),
-                                  run(4, " -OFL", "OFL"), run(1, "OPEN", " -OFL"),
-                                  run(5, "20.0", "6.0")};
+        QTest::newRow("marks in the middle") << QList<QStringList>{
+            run(3, "10.0", "OPEN"), run(2, "OFL", "5.0"), run(4, " -OFL", "OFL"),
+            run(1, "OPEN", " -OFL"), run(5, "20.0", "6.0")};
         QTest::newRow("halves round away from zero")
             << QList<QStringList>{run(1, "-0.1", "0.1"), run(1, "-0.2", "0.2")};
-        QTest::newRow("many rows, exact to the last")
-            << QList<QStringList>{run(20000, "0.1", "1370.0"), run(20000, "0.2", "-200.0"),
-                                  run(1, "0.1", "-0.1")};
+        QTest::newRow("many rows, exact to the last") << QList<QStringList>{
+            run(20000, "0.1", "1370.0"), run(20000, "0.2", "-200.0"), run(1, "0.1", "-0.1")};
         QTest::newRow("marks only") << QList<QStringList>{run(3, "OFL", "OPEN")};
     }
     void averageIsTheMeanOfTheRows()
@@ -346,18 +344,18 @@ class TestDataStore : public QObject
     {
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("thType");
-        QTest::addColumn<QList<int>>("units"); // recorded in the first, then changed to each
+        QTest::addColumn<QList<int>>("units");     // recorded in the first, then changed to each
         QTest::addColumn<QStringList>("readings"); // "Set|T1|T2|T3|T4" as the meter sent them
         const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
         // Readings that no unit takes exactly, the thermocouple's limits and one tenth inside
         // them, and the marks.
-        const QStringList k = {"70.0|99.9|100.0|32.0|-40.0",   "70.0|2497.9|2498.0|-327.9|-328.0",
-                               "75.2|1500.0|-40.1|OPEN|37.7",  "-10.0|0.1|33.9|-0.1|2600.0",
+        const QStringList k = {"70.0|99.9|100.0|32.0|-40.0", "70.0|2497.9|2498.0|-327.9|-328.0",
+                               "75.2|1500.0|-40.1|OPEN|37.7", "-10.0|0.1|33.9|-0.1|2600.0",
                                "99.9|100.0|99.9|-40.0|-40.1"};
         QTest::newRow("VK514 type K, ˚C K ˚F ˚C K ˚F")
             << int(mcVK514) << int(ttK) << QList<int>{C, K, F, C, K, F} << k;
-        QTest::newRow("VK514 type K, ˚F ˚C ˚F K ˚F") << int(mcVK514) << int(ttK)
-                                                  << QList<int>{F, C, F, K, F} << k;
+        QTest::newRow("VK514 type K, ˚F ˚C ˚F K ˚F")
+            << int(mcVK514) << int(ttK) << QList<int>{F, C, F, K, F} << k;
         QTest::newRow("VK512 type J, K ˚C K")
             << int(mcVK512) << int(ttJ) << QList<int>{K, C, K}
             << QStringList{"70.0|2191.9|2192.0|0|0", "70.0|-345.9|-346.0|0|0",
@@ -380,7 +378,8 @@ class TestDataStore : public QObject
             InitDataGrid(grid, dmRealTime, stamp);
             for (int i = 0; i < readings.size(); ++i) {
                 const QStringList v = readings[i].split(QLatin1Char('|'));
-                RawData.DateTime = QStringLiteral("2026/01/02 03:04:%1").arg(i, 2, 10, QLatin1Char('0'));
+                RawData.DateTime =
+                    QStringLiteral("2026/01/02 03:04:%1").arg(i, 2, 10, QLatin1Char('0'));
                 RawData.SetTemp = v[0];
                 RawData.T1 = v[1];
                 RawData.T2 = v[2];
@@ -398,8 +397,10 @@ class TestDataStore : public QObject
             sRangeLow.clear();
             QCOMPARE(ConvertSheetUnit(sheet, to), units[i - 1] == to ? 0 : int(readings.size()));
             // The limits of the sheet's thermocouple in the new unit.
-            QCOMPARE(sRangeHigh, FormatTemp(TenthsText(ThRangeTable[std::size_t(thType)].Upper), to));
-            QCOMPARE(sRangeLow, FormatTemp(TenthsText(ThRangeTable[std::size_t(thType)].Lower), to));
+            QCOMPARE(sRangeHigh,
+                     FormatTemp(TenthsText(ThRangeTable[std::size_t(thType)].Upper), to));
+            QCOMPARE(sRangeLow,
+                     FormatTemp(TenthsText(ThRangeTable[std::size_t(thType)].Lower), to));
             DataSheet recorded;
             record(recorded, to);
             compareGrids(sheet, recorded);
@@ -417,8 +418,7 @@ class TestDataStore : public QObject
         QTest::addColumn<int>("unit");
         for (int t = ttK; t <= ttT; ++t) {
             for (int u = ucCelsius; u <= ucFahrenheit; ++u)
-                QTest::addRow("type %s in %s", qPrintable(ThTypeName(t)),
-                              qPrintable(UnitSymbol(u)))
+                QTest::addRow("type %s in %s", qPrintable(ThTypeName(t)), qPrintable(UnitSymbol(u)))
                     << t << u;
         }
     }

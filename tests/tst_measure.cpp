@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "link/modSettings.h"
 #include "link/RunningMean.h"
+#include "link/modSettings.h"
 #include "link/modZtComm.h"
 
 // Unit conversion, temperature text, over-range marks, differences, statistics and names.
@@ -474,8 +474,8 @@ void TestMeasure::runningMean_data()
     QTest::newRow("below zero too") << QStringList{"-0.1", "0.0"} << 2 << "-0.1";
     QTest::newRow("blanks, signs and exponents")
         << QStringList{" 23.45 ", "+1.0", "1e1", "-2.5E-1"} << 4 << "8.6";
-    QTest::newRow("a step after a long run") << QStringList{"22.2", "22.2", "22.2", "24.2"} << 4
-                                             << "22.7";
+    QTest::newRow("a step after a long run")
+        << QStringList{"22.2", "22.2", "22.2", "24.2"} << 4 << "22.7";
     // Past what reads exactly, the value still counts.
     QTest::newRow("finer than exact") << QStringList{"1e-13", "0.2"} << 2 << "0.1";
     QTest::newRow("beyond exact") << QStringList{"1e20", "1"} << 2 << "50000000000000000000.0";

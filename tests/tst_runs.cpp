@@ -147,6 +147,141 @@ bool plugInAndConnect(SwappableMeter &device, const QStringList &meter, MainWind
     return device.plugIn(meter) && rig.load() && connected(rig);
 }
 
+// What the user sees of a recording, dates and times left out (two recordings of the same
+// readings are taken at different times): every cell of the store, the statistics window,
+// each table window's rows and chart, and the graph.
+struct RecordingView {
+    QStringList store;
+    QStringList info;
+    QStringList tables;
+    QStringList graph;
+};
+
+RecordingView viewOf(frmMdiMain &w)
+{
+    RecordingView v;
+    const FlexGrid &store = w.grdFile;
+    for (int r = 0; r < store.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < store.Cols(); ++c) {
+            const bool stamp = (r == SheetDateRow || r >= SheetFirstDataRow) &&
+                               (c == SheetDateCol || c == SheetTimeCol);
+            cells << (stamp ? QStringLiteral("-") : store.TextMatrix(r, c));
+        }
+        v.store << QStringLiteral("row %1: ").arg(r) + cells.join(QLatin1Char('|'));
+    }
+    frmDataInfo info(&w);
+    QList<QLabel *> labels = info.findChildren<QLabel *>();
+    std::sort(labels.begin(), labels.end(),
+              [](const QLabel *a, const QLabel *b) { return a->objectName() < b->objectName(); });
+    for (const QLabel *label : labels)
+        v.info << label->objectName() + QLatin1Char('=') + label->text();
+    QList<frmTableData *> tables = w.findChildren<frmTableData *>();
+    std::sort(tables.begin(), tables.end(),
+              [](const frmTableData *a, const frmTableData *b) { return a->msInput < b->msInput; });
+    for (const frmTableData *t : tables) {
+        for (int r = 0; r < t->Grid().Rows(); ++r) {
+            QStringList cells;
+            for (int c : {0, 3, 4, 5})
+                cells << t->Grid().TextMatrix(r, c);
+            v.tables << t->msInput + QStringLiteral(" row %1: ").arg(r) +
+                            cells.join(QLatin1Char('|'));
+        }
+        QStringList points;
+        for (const QPointF &p : chartPoints(t->Chart().widget()->graph(0)))
+            points << QStringLiteral("%1:%2").arg(p.x()).arg(p.y(), 0, 'g', 10);
+        v.tables << t->msInput + QStringLiteral(" chart ") + t->Chart().LeftTitle() +
+                        QLatin1Char(' ') + points.join(QLatin1Char(' '));
+    }
+    if (frmGraphData *graph = frmGraphData::loaded()) {
+        auto *chart = graph->findChild<GraphChart *>(QStringLiteral("grpData"));
+        v.graph << chart->yAxis->label();
+        // A live difference is drawn unrounded (12.19998 for 295.3 - 283.1), a rebuilt one
+        // as the store holds it: one decimal shows what the user reads.
+        for (int i = 0; i < chart->graphCount(); ++i)
+            v.graph << chart->graph(i)->name() + QLatin1Char(' ') + linePoints(chart->graph(i));
+    }
+    return v;
+}
+
+void compareViews(const RecordingView &actual, const RecordingView &expected)
+{
+    QCOMPARE(actual.store, expected.store);
+    QCOMPARE(actual.info, expected.info);
+    QCOMPARE(actual.tables, expected.tables);
+    QCOMPARE(actual.graph, expected.graph);
+}
+
+// The meter's readings of one sample: tenths of a degree Fahrenheit or "open" for the fifth
+// value (Set) and T1 to T4.
+using Readings = QStringList;
+
+// The text the link gives for a reading.
+QString readingText(const QString &tenths)
+{
+    if (tenths == QLatin1String("open"))
+        return MarkOpen;
+    const int t = tenths.toInt();
+    return QStringLiteral("%1%2.%3")
+        .arg(t < 0 ? "-" : "")
+        .arg(std::abs(t) / 10)
+        .arg(std::abs(t) % 10);
+}
+
+// Has the meter send these readings, waits until the link holds them, and takes one sample
+// as a tick of the recording timer takes it (the recording's own interval is a day, so no
+// other tick comes).
+bool takeSample(MeterSimulator &sim, MainWindowRig &rig, const Readings &readings)
+{
+    static const char *const names[] = {"room", "t1", "t2", "t3", "t4"};
+    for (int i = 0; i < 5; ++i) {
+        if (!sim.command(QStringLiteral("set %1 %2").arg(QLatin1String(names[i]), readings[i])))
+            return false;
+    }
+    clsComm *link = rig.link();
+    const auto holds = [&] {
+        return link->RoomTemp() == readingText(readings[0]) &&
+               link->T1() == readingText(readings[1]) && link->T2() == readingText(readings[2]) &&
+               link->T3() == readingText(readings[3]) && link->T4() == readingText(readings[4]);
+    };
+    if (!QTest::qWaitFor(holds, kLinkMs))
+        return false;
+    frmMdiMain &w = rig.window();
+    auto *timer = w.findChild<QTimer *>(QStringLiteral("GrpTimer"));
+    const int rows = w.grdFile.Rows();
+    // A tick before the link has read the meter again since the start takes nothing.
+    return QTest::qWaitFor(
+        [&] {
+            QMetaObject::invokeMethod(timer, "timeout");
+            return w.grdFile.Rows() == rows + 1;
+        },
+        kLinkMs);
+}
+
+// Setup > Unit to another unit, answered Continue Data; whileAsked runs while the question
+// is open.
+bool changeUnit(MainWindowRig &rig, int unit, const std::function<void()> &whileAsked = {})
+{
+    QStringList prompts;
+    const MsgHandler kept = SetMsgHandler([&](const QString &prompt, int, const QString &) {
+        prompts << prompt;
+        if (prompt == QLatin1String("Unit Change?"))
+            return vbYes;
+        if (whileAsked)
+            whileAsked();
+        return vbNo;
+    });
+    ModalDialog dialog([unit](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(unit);
+        d.findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    const bool ran = rig.run("mnuSetupUnit");
+    SetMsgHandler(kept);
+    return ran && prompts == QStringList{"Unit Change?", "Clear Data [YES], Continue Data[NO]"};
+}
+
+const QByteArray kUnitSetting[] = {"0", "1", "2"};
+
 } // namespace
 
 class TestRuns : public QObject
@@ -169,6 +304,7 @@ class TestRuns : public QObject
     void stopWithinStartsPause();
     void unitChangedDuringRecording_data();
     void unitChangedDuringRecording();
+    void unitChangesGiveTheNativeRecording();
     void downloads_data();
     void downloads();
     void stopDownloadMidway();
@@ -493,8 +629,8 @@ void TestRuns::unitChangedDuringRecording()
         prompts << prompt;
         if (prompt == QLatin1String("Unit Change?"))
             return vbYes;
-        // The recording goes on while the question is open, in the new unit already (not
-        // inside a sample: the recording timer waits for its own tick to end).
+        // The recording goes on while the question is open, in the sheet's unit until the
+        // answer (not inside a sample: the recording timer waits for its own tick to end).
         rowsAsked = w.grdFile.Rows();
         if (!inSample && !QTest::qWaitFor([&] { return w.grdFile.Rows() > rowsAsked; }, kLinkMs))
             rowsAsked = -1; // no row came
@@ -572,6 +708,79 @@ void TestRuns::unitChangedDuringRecording()
     QCOMPARE(lines, (QStringList{"T1 " + flatLine(n, values[1]), "T2 " + flatLine(n, values[2]),
                                  "T3 " + flatLine(n, values[3]), "T4 ",
                                  "T1-T2 " + flatLine(n, values[5]), "T3-T4 "}));
+}
+
+// Setup > Unit answered Continue Data, five times over, against the meter simulator: after
+// each change the store, its statistics, the table windows with their charts and the graph
+// are what a recording made in that unit from the start shows, with readings that no unit
+// takes exactly, the thermocouple's limits and the marks among them. A sample taken while
+// the question is open is stored in the sheet's unit until the answer.
+void TestRuns::unitChangesGiveTheNativeRecording()
+{
+    const QList<Readings> readings = {
+        {"700", "999", "1000", "320", "-400"},   {"700", "24979", "24980", "-3279", "-3280"},
+        {"752", "15000", "-401", "open", "377"}, {"-100", "1", "339", "-1", "26000"},
+        {"999", "1000", "999", "-400", "-401"}, // taken while the first question is open
+        {"320", "open", "0", "1000", "2120"},   // taken after the last change
+    };
+    const int before = 4;
+    const QStringList channels = {"T1", "T2", "T3", "T4", "T1-T2", "T3-T4"};
+    const QStringList meter = {"--model", "3"};
+    const QByteArray day = "23:59:59"; // no tick but the test's own
+
+    // Recordings made in each unit from the start: the first five samples, the table windows
+    // opened after them (so they are built from the store, as after a change of unit).
+    RecordingView native[3];
+    RecordingView nativeAsked; // in ˚C, up to the sample taken while the question is open
+    RecordingView nativeLast;  // in ˚F, all six samples
+    for (int unit = ucCelsius; unit <= ucFahrenheit; ++unit) {
+        // The model of the recording before is no sign of this meter.
+        RawData.Model = mcUnknown;
+        SwappableMeter device(kPort);
+        MainWindowRig rig(kPort, settings(kUnitSetting[unit], day));
+        QVERIFY(plugInAndConnect(device, meter, rig));
+        QVERIFY(rig.run("mnuRunStart"));
+        for (int i = 0; i <= before; ++i)
+            QVERIFY(takeSample(device.sim(), rig, readings[i]));
+        for (const QString &channel : channels)
+            rig.window().ShowTableForm(channel);
+        native[unit] = viewOf(rig.window());
+        if (unit == ucCelsius)
+            nativeAsked = native[unit];
+        if (unit == ucFahrenheit) {
+            QVERIFY(takeSample(device.sim(), rig, readings[before + 1]));
+            nativeLast = viewOf(rig.window());
+        }
+        QVERIFY(rig.run("mnuRunStop"));
+    }
+
+    // One recording in ˚C, the table windows open from the start, its unit changed five times.
+    RawData.Model = mcUnknown;
+    SwappableMeter device(kPort);
+    MainWindowRig rig(kPort, settings(kUnitSetting[ucCelsius], day));
+    QVERIFY(plugInAndConnect(device, meter, rig));
+    frmMdiMain &w = rig.window();
+    for (const QString &channel : channels)
+        w.ShowTableForm(channel);
+    QVERIFY(rig.run("mnuRunStart"));
+    for (int i = 0; i < before; ++i)
+        QVERIFY(takeSample(device.sim(), rig, readings[i]));
+    QStringList asked;
+    QVERIFY(changeUnit(rig, ucKelvin, [&] {
+        // The setting is K already, but the sheet is ˚C until the answer.
+        if (takeSample(device.sim(), rig, readings[before]))
+            asked = viewOf(w).store;
+    }));
+    QCOMPARE(asked, nativeAsked.store);
+    compareViews(viewOf(w), native[ucKelvin]);
+    for (const int unit : {ucFahrenheit, ucCelsius, ucKelvin, ucFahrenheit}) {
+        QVERIFY(changeUnit(rig, unit));
+        QCOMPARE(gUnit, qint16(unit));
+        compareViews(viewOf(w), native[unit]);
+    }
+    QVERIFY(takeSample(device.sim(), rig, readings[before + 1]));
+    compareViews(viewOf(w), nativeLast);
+    QVERIFY(rig.run("mnuRunStop"));
 }
 
 void TestRuns::downloads_data()
