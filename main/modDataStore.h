@@ -55,10 +55,11 @@ void AddDataRow(FlexGrid &grid, int unit);
 /// Folds the last row into the sample count and the statistics rows.
 void UpdateStatistics(FlexGrid &grid);
 
-/// The UnitCode the sheet's values are in: its unit cell (5,2) when that is exactly "˚C",
-/// "K" or "˚F", else the unit setting gUnit.
+/// The UnitCode the sheet's values are in: the unit its unit cell (5,2) names (UnitOfSymbol),
+/// else the unit setting gUnit.
 int SheetUnit(const FlexGrid &grid);
-/// The symbol of SheetUnit, as every view labels the sheet's values.
+/// The symbol of SheetUnit, as every view, the information bar and the statistics window
+/// label the sheet's values; the cell itself keeps what the file holds.
 QString SheetUnitSymbol(const FlexGrid &grid);
 
 /// Brings the whole sheet into one unit (a UnitCode), as if it had been recorded in it:
