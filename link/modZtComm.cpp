@@ -530,11 +530,42 @@ QString UnitSymbol(int unit)
 
 int UnitOfSymbol(const QString &symbol)
 {
-    for (int unit = ucCelsius; unit <= ucFahrenheit; ++unit) {
-        if (symbol == UnitSymbol(unit))
-            return unit;
+    const QStringView s = QStringView(symbol).trimmed();
+    if (s.size() == 1) {
+        switch (s.front().unicode()) {
+        case u'K':
+        case u'\u212A': // Kelvin sign
+            return ucKelvin;
+        case u'\u2103': // degree Celsius sign
+            return ucCelsius;
+        case u'\u2109': // degree Fahrenheit sign
+            return ucFahrenheit;
+        default:
+            return -1; // "k" is kilo; "C" alone is the coulomb, "F" the farad
+        }
     }
-    return -1;
+    if (s.size() != 2)
+        return -1;
+    switch (s.front().unicode()) {
+    case u'\u02DA': // ring above: the program's own
+    case u'\u00B0': // degree sign
+    case u'\u00BA': // masculine ordinal, what some keyboards give for the degree sign
+        break;
+    default:
+        return -1;
+    }
+    // After a degree sign the letter can only be a temperature scale, in either case; "°K"
+    // is the old way of writing the kelvin.
+    switch (s.back().toUpper().unicode()) {
+    case u'C':
+        return ucCelsius;
+    case u'K':
+        return ucKelvin;
+    case u'F':
+        return ucFahrenheit;
+    default:
+        return -1;
+    }
 }
 
 QString ModelName()

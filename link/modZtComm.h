@@ -220,7 +220,10 @@ QString FormatTemp(const QString &s, int unit);
 QString UnitSymbol();
 /// "˚C", "K" or "˚F" for a UnitCode; empty for any other code.
 QString UnitSymbol(int unit);
-/// The UnitCode whose symbol is exactly this text; -1 for any other text.
+/// The UnitCode a unit cell names, as people write it: its symbol with the ring (U+02DA),
+/// the degree sign (U+00B0) or the masculine ordinal (U+00BA) and the letter in either case,
+/// "K", or one of the signs U+2103, U+2109 and U+212A; blanks around it are allowed. -1 for
+/// any other text (the empty text, names such as "Celsius", "C" or "k" without a degree sign).
 int UnitOfSymbol(const QString &symbol);
 
 /// Name of RawData.Model: "VK511", "VK512", "VK514" or "Unknown".

@@ -58,6 +58,28 @@ QString nameInFolder(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+/// What the user is told of a file whose unit cell names no unit the program knows: which
+/// unit its values are shown in (the unit setting's symbol; empty for none).
+QString UnknownUnitPrompt(const QString &cell, const QString &shownIn)
+{
+    // A long cell is cut, so that the box stays a message.
+    constexpr qsizetype kCellShown = 40;
+    QString named = cell.trimmed();
+    if (named.size() > kCellShown) {
+        named.truncate(kCellShown - 1);
+        if (named.back().isHighSurrogate())
+            named.chop(1);
+        named += QChar(0x2026); // ellipsis
+    }
+    const QString what = named.isEmpty()
+                             ? QStringLiteral("The file names no unit")
+                             : QStringLiteral("The file names no known unit (\"%1\")").arg(named);
+    const QString how = shownIn.isEmpty()
+                            ? QStringLiteral("its values are shown without a unit.")
+                            : QStringLiteral("its values are shown in %1.").arg(shownIn);
+    return what + QStringLiteral(": ") + how;
+}
+
 /// A name that File > Open reads as comma-separated text.
 bool readAsCommaText(const QString &name)
 {
@@ -122,7 +144,7 @@ void frmMdiMain::mnuFileOpen_Click()
 void frmMdiMain::ShowOpenedFile()
 {
     lblCount->setText(QString::number(grdFile.Rows() - SheetFirstDataRow));
-    txtUnit->setText(grdFile.TextMatrix(SheetUnitRow, SheetDateCol));
+    txtUnit->setText(SheetUnitSymbol(grdFile));
     const QString modelName = grdFile.TextMatrix(SheetModelRow, SheetDateCol);
     SetStatusText(2, QStringLiteral("Model : ") + modelName);
     // The limits are the file's: its thermocouple, in the unit its values were written in.
@@ -140,6 +162,9 @@ void frmMdiMain::ShowOpenedFile()
     // The views have rebuilt themselves; the graph window closes the progress window when
     // it is done, and this closes it when no graph window was there to do it.
     frmLogProcess::Unload();
+    const QString unitCell = grdFile.TextMatrix(SheetUnitRow, SheetDateCol);
+    if (UnitOfSymbol(unitCell) < 0)
+        ShowMsg(UnknownUnitPrompt(unitCell, SheetUnitSymbol(grdFile)), vbExclamation, kMsgTitle);
 }
 
 void frmMdiMain::mnuFileSave_Click()

@@ -59,10 +59,11 @@ void AddDataRow(DataSheet &grid, int unit, const MeterData *reading = nullptr);
 /// count by their rules, and the average as the mean of every number the column holds.
 void UpdateStatistics(DataSheet &grid);
 
-/// The UnitCode the sheet's values are in: its unit cell (5,2) when that is exactly "˚C",
-/// "K" or "˚F", else the unit setting gUnit.
+/// The UnitCode the sheet's values are in: the unit its unit cell (5,2) names (UnitOfSymbol),
+/// else the unit setting gUnit.
 int SheetUnit(const FlexGrid &grid);
-/// The symbol of SheetUnit, as every view labels the sheet's values.
+/// The symbol of SheetUnit, as every view, the information bar and the statistics window
+/// label the sheet's values; the cell itself keeps what the file holds.
 QString SheetUnitSymbol(const FlexGrid &grid);
 
 /// Brings the whole sheet into one unit (a UnitCode), as a recording in that unit would

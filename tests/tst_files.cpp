@@ -223,6 +223,79 @@ class TestFiles : public QObject
         trigger("mnuFileSave");
         return m_w->grdFile;
     }
+    /// A VK514 recording in unit, its first T1 value t1, saved as comma-separated text.
+    QString savedRecording(int unit, const QString &t1)
+    {
+        gUnit = qint16(unit);
+        SetTempRange(ttK);
+        RawData.Model = mcVK514;
+        DataSheet sheet;
+        InitDataGrid(sheet, dmRealTime, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
+        const QStringList samples[] = {{"100.0", t1, "100.0", "OFL", " -OFL"},
+                                       {"100.0", "200.0", "OPEN", "300.0", "400.0"}};
+        for (int i = 0; i < 2; ++i) {
+            ConvData.DateTime = QStringLiteral("2026/01/02 03:04:0%1").arg(i);
+            ConvData.SetTemp = samples[i][0];
+            ConvData.T1 = samples[i][1];
+            ConvData.T2 = samples[i][2];
+            ConvData.T3 = samples[i][3];
+            ConvData.T4 = samples[i][4];
+            AddDataRow(sheet);
+        }
+        const QString name = path(QStringLiteral("run.csv"));
+        return sheet.SaveGrid(name, FlexGrid::flexFileCommaText) ? name : QString();
+    }
+    /// The unit setting in the settings file and in gUnit, as the program started with it.
+    void unitSetting(int setting)
+    {
+        QVERIFY(m_folder->writeFile(QStringLiteral("Q520.ini"),
+                                    "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=" +
+                                        QByteArray::number(setting) + "\r\nInterval=00:00:01\r\n"));
+        gUnit = qint16(setting);
+        SetTempRange(ttK);
+    }
+    frmTableData *tableOf(const QString &channel) const
+    {
+        for (frmTableData *t : m_w->findChildren<frmTableData *>()) {
+            if (t->msInput == channel)
+                return t;
+        }
+        return nullptr;
+    }
+    /// Columns 1 to 5 of a table window's row r.
+    static QString tableRow(const frmTableData *t, int r)
+    {
+        QStringList cells;
+        for (int c = 1; c < 6; ++c)
+            cells << t->Grid().TextMatrix(r, c);
+        return cells.join(QLatin1Char('|'));
+    }
+    static QString pointsOf(const QCPGraph *series)
+    {
+        QStringList list;
+        for (const QPointF &p : chartPoints(series))
+            list << QStringLiteral("%1:%2").arg(p.x()).arg(p.y());
+        return list.join(QLatin1Char(' '));
+    }
+    /// Each line of the graph window: its name and its points.
+    static QStringList graphLines(const GraphChart *chart)
+    {
+        QStringList lines;
+        for (int i = 0; i < chart->graphCount(); ++i)
+            lines << chart->graph(i)->name() + QLatin1Char(' ') + pointsOf(chart->graph(i));
+        return lines;
+    }
+    /// The graph window's read-out with its free cursor at (x, y).
+    static QString cursorReadout(frmGraphData *graph, double x, double y)
+    {
+        for (QAction *action : graph->findChild<QToolBar *>(QStringLiteral("tlbMenu"))->actions()) {
+            if (action->toolTip() == QLatin1String("Cursor Free"))
+                action->trigger();
+        }
+        graph->findChild<GraphChart *>(QStringLiteral("grpData"))->Cursor()->MoveTo(x, y);
+        return graph->findChild<QLabel *>(QStringLiteral("lblValue"))->text();
+    }
+
     QString printToPdf()
     {
         const QString pdf = path(QStringLiteral("print.pdf"));
@@ -591,33 +664,11 @@ class TestFiles : public QObject
         QFETCH(double, limitHigh);
         QFETCH(double, limitLow);
         const QString unit = UnitSymbol(fileUnit);
-
-        // A VK514 recording in the file's unit, saved.
-        gUnit = qint16(fileUnit);
-        SetTempRange(ttK);
-        RawData.Model = mcVK514;
-        DataSheet sheet;
-        InitDataGrid(sheet, dmRealTime, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
-        const QStringList samples[] = {{"100.0", high, "100.0", "OFL", " -OFL"},
-                                       {"100.0", "200.0", "OPEN", "300.0", "400.0"}};
-        for (int i = 0; i < 2; ++i) {
-            ConvData.DateTime = QStringLiteral("2026/01/02 03:04:0%1").arg(i);
-            ConvData.SetTemp = samples[i][0];
-            ConvData.T1 = samples[i][1];
-            ConvData.T2 = samples[i][2];
-            ConvData.T3 = samples[i][3];
-            ConvData.T4 = samples[i][4];
-            AddDataRow(sheet);
-        }
-        const QString name = path(QStringLiteral("run.csv"));
-        QVERIFY(sheet.SaveGrid(name, FlexGrid::flexFileCommaText));
+        const QString name = savedRecording(fileUnit, high);
+        QVERIFY(!name.isEmpty());
 
         // The setting holds another unit; a T1 window is open before the file comes.
-        QVERIFY(m_folder->writeFile(QStringLiteral("Q520.ini"),
-                                    "[COMM]\r\nPort=5\r\n[OPTION]\r\nUnit=" +
-                                        QByteArray::number(setting) + "\r\nInterval=00:00:01\r\n"));
-        gUnit = qint16(setting);
-        SetTempRange(ttK);
+        unitSetting(setting);
         RawData.Model = mcVK511;
         m_w->ShowTableForm(QStringLiteral("T1"));
         const QByteArray ini = m_folder->readFile(QStringLiteral("Q520.ini"));
@@ -631,64 +682,208 @@ class TestFiles : public QObject
         QCOMPARE(m_folder->readFile(QStringLiteral("Q520.ini")), ini);
         QCOMPARE(m_w->findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), unit);
 
-        const auto table = [this](const QString &channel) -> frmTableData * {
-            for (frmTableData *t : m_w->findChildren<frmTableData *>()) {
-                if (t->msInput == channel)
-                    return t;
-            }
-            return nullptr;
-        };
-        const auto row = [](const frmTableData *t, int r) {
-            QStringList cells;
-            for (int c = 1; c < 6; ++c)
-                cells << t->Grid().TextMatrix(r, c);
-            return cells.join(QLatin1Char('|'));
-        };
-        const auto points = [](const QCPGraph *series) {
-            QStringList list;
-            for (const QPointF &p : chartPoints(series))
-                list << QStringLiteral("%1:%2").arg(p.x()).arg(p.y());
-            return list.join(QLatin1Char(' '));
-        };
         const QString first = QStringLiteral("2026/01/02|03:04:00|100.0|");
-        frmTableData *t1 = table(QStringLiteral("T1"));
-        frmTableData *t3 = table(QStringLiteral("T3"));
+        frmTableData *t1 = tableOf(QStringLiteral("T1"));
+        frmTableData *t3 = tableOf(QStringLiteral("T3"));
         QVERIFY(t1 && t3);
-        QCOMPARE(row(t1, 4), first + shown + QLatin1Char('|') + unit);
-        QCOMPARE(row(t1, 2), first + shown + QLatin1Char('|') + unit); // the maximum
-        QCOMPARE(row(t1, 5), QStringLiteral("2026/01/02|03:04:01|100.0|200.0|") + unit);
-        QCOMPARE(row(t3, 4), first + QStringLiteral("OFL|") + unit);
+        QCOMPARE(tableRow(t1, 4), first + shown + QLatin1Char('|') + unit);
+        QCOMPARE(tableRow(t1, 2), first + shown + QLatin1Char('|') + unit); // the maximum
+        QCOMPARE(tableRow(t1, 5), QStringLiteral("2026/01/02|03:04:01|100.0|200.0|") + unit);
+        QCOMPARE(tableRow(t3, 4), first + QStringLiteral("OFL|") + unit);
         for (const frmTableData *t : {t1, t3})
             QCOMPARE(t->Chart().LeftTitle(), QStringLiteral("Temp(") + unit + QLatin1Char(')'));
-        QCOMPARE(points(t1->Chart().widget()->graph(0)),
+        QCOMPARE(pointsOf(t1->Chart().widget()->graph(0)),
                  QStringLiteral("1:%1 2:200").arg(high.toDouble()));
-        QCOMPARE(points(t3->Chart().widget()->graph(0)),
+        QCOMPARE(pointsOf(t3->Chart().widget()->graph(0)),
                  QStringLiteral("1:%1 2:300").arg(limitHigh));
 
         frmGraphData *graph = frmGraphData::loaded();
         QVERIFY(graph);
         auto *chart = graph->findChild<GraphChart *>(QStringLiteral("grpData"));
         QCOMPARE(chart->yAxis->label(), QStringLiteral("Temp(") + unit + QLatin1Char(')'));
-        QStringList lines;
-        for (int i = 0; i < chart->graphCount(); ++i)
-            lines << chart->graph(i)->name() + QLatin1Char(' ') + points(chart->graph(i));
-        QCOMPARE(lines, (QStringList{QStringLiteral("T1 1:%1 2:200").arg(high.toDouble()),
-                                     QStringLiteral("T2 1:100"),
-                                     QStringLiteral("T3 1:%1 2:300").arg(limitHigh),
-                                     QStringLiteral("T4 1:%1 2:400").arg(limitLow),
-                                     QStringLiteral("T1-T2 1:%1").arg(high.toDouble() - 100),
-                                     QStringLiteral("T3-T4 1:%1 2:-100").arg(limitHigh)}));
-        for (QAction *action : graph->findChild<QToolBar *>(QStringLiteral("tlbMenu"))->actions()) {
-            if (action->toolTip() == QLatin1String("Cursor Free"))
-                action->trigger();
-        }
-        chart->Cursor()->MoveTo(1, high.toDouble());
-        QCOMPARE(graph->findChild<QLabel *>(QStringLiteral("lblValue"))->text(),
-                 shown + QLatin1Char(' ') + unit);
+        QCOMPARE(
+            graphLines(chart),
+            (QStringList{QStringLiteral("T1 1:%1 2:200").arg(high.toDouble()),
+                         QStringLiteral("T2 1:100"), QStringLiteral("T3 1:%1 2:300").arg(limitHigh),
+                         QStringLiteral("T4 1:%1 2:400").arg(limitLow),
+                         QStringLiteral("T1-T2 1:%1").arg(high.toDouble() - 100),
+                         QStringLiteral("T3-T4 1:%1 2:-100").arg(limitHigh)}));
+        QCOMPARE(cursorReadout(graph, 1, high.toDouble()), shown + QLatin1Char(' ') + unit);
 
         frmDataInfo info(m_w.get());
         QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblUnit"))->text(), unit);
         QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblMax_0"))->text(), high);
+    }
+
+    void openedFileUnitCellAsWritten_data()
+    {
+        QTest::addColumn<QString>("cell"); // every unit cell of the file: header and rows
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("shownIn");     // the unit every view names
+        QTest::addColumn<QString>("t1");      // the first T1 value
+        QTest::addColumn<QString>("t1Shown"); // as the T1 table shows it
+        QTest::addColumn<QString>("cursor");  // the read-out with the cursor on it
+        QTest::addColumn<QString>("message"); // told once at the open; empty for none
+        const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
+        const QString ring = QStringLiteral("\u02DA"), degree = QStringLiteral("\u00B0");
+        const QString degC = ring + u'C', degF = ring + u'F';
+        // A value inside the limits of the file's unit and outside those of the setting
+        // stays a number: type K reaches 1370.0 / -200.0 ˚C, 1643.1 / 73.1 K and
+        // 2498.0 / -328.0 ˚F. Where no value can be (˚C or K under ˚F), the marks of T3 and
+        // T4, drawn at the limits, tell whose limits are taken.
+        QTest::newRow("˚C under ˚F") << degC << F << C << "1000.0"
+                                     << "1,000.0"
+                                     << "1,000.0 " + degC << "";
+        QTest::newRow("°C under ˚F") << degree + u'C' << F << C << "1000.0"
+                                     << "1,000.0"
+                                     << "1,000.0 " + degC << "";
+        QTest::newRow("°C under K") << degree + u'C' << K << C << "50.0"
+                                    << "50.0"
+                                    << "50.0 " + degC << "";
+        QTest::newRow("˚C and a blank under ˚F") << degC + u' ' << F << C << "1000.0"
+                                                 << "1,000.0"
+                                                 << "1,000.0 " + degC << "";
+        QTest::newRow("˚C and a blank under K") << degC + u' ' << K << C << "50.0"
+                                                << "50.0"
+                                                << "50.0 " + degC << "";
+        QTest::newRow("ordinal C under K") << QStringLiteral("\u00BAC") << K << C << "50.0"
+                                           << "50.0"
+                                           << "50.0 " + degC << "";
+        QTest::newRow("°c under ˚F") << degree + u'c' << F << C << "1000.0"
+                                     << "1,000.0"
+                                     << "1,000.0 " + degC << "";
+        QTest::newRow("blank K under ˚C") << " K" << C << K << "1500.0"
+                                          << "1,500.0"
+                                          << "1,500.0 K"
+                                          << "";
+        QTest::newRow("blank K under ˚F") << " K" << F << K << "1500.0"
+                                          << "1,500.0"
+                                          << "1,500.0 K"
+                                          << "";
+        QTest::newRow("°F under ˚C") << degree + u'F' << C << F << "-250.0"
+                                     << "-250.0"
+                                     << "-250.0 " + degF << "";
+        QTest::newRow("°F under K") << degree + u'F' << K << F << "-250.0"
+                                    << "-250.0"
+                                    << "-250.0 " + degF << "";
+        QTest::newRow("°F under ˚F") << degree + u'F' << F << F << "-250.0"
+                                     << "-250.0"
+                                     << "-250.0 " + degF << "";
+        // No unit named: the values are the setting's, and judged by its limits.
+        QTest::newRow("mV under ˚C")
+            << "mV" << C << C << "1500.0"
+            << "OFL"
+            << "1,500.0 " + degC + " (OFL)"
+            << "The file names no known unit (\"mV\"): its values are shown in " + degC + '.';
+        QTest::newRow("Celsius under ˚F")
+            << "Celsius" << F << F << "-400.0"
+            << " -OFL"
+            << "-400.0 " + degF + " (-OFL)"
+            << "The file names no known unit (\"Celsius\"): its values are shown in " + degF + '.';
+        QTest::newRow("C alone under K")
+            << "C" << K << K << "50.0"
+            << " -OFL"
+            << "50.0 K (-OFL)"
+            << "The file names no known unit (\"C\"): its values are shown in K.";
+        QTest::newRow("empty under ˚F")
+            << "" << F << F << "1000.0"
+            << "1,000.0"
+            << "1,000.0 " + degF << "The file names no unit: its values are shown in " + degF + '.';
+        // A long cell is cut in the message.
+        QTest::newRow("long cell under ˚F")
+            << QString(60, u'x') << F << F << "1000.0"
+            << "1,000.0"
+            << "1,000.0 " + degF
+            << "The file names no known unit (\"" + QString(39, u'x') + QChar(0x2026) +
+                   "\"): its values are shown in " + degF + '.';
+        // A hand-edited setting outside the three units keeps the meter's own values, and
+        // names no unit.
+        QTest::newRow("empty under unit 3")
+            << "" << 3 << 3 << "1000.0"
+            << "1,000.0"
+            << "1,000.0 "
+            << "The file names no unit: its values are shown without a unit.";
+        QTest::newRow("blanks under ˚C")
+            << "  " << C << C << "1500.0"
+            << "OFL"
+            << "1,500.0 " + degC + " (OFL)"
+            << "The file names no unit: its values are shown in " + degC + '.';
+    }
+    void openedFileUnitCellAsWritten()
+    {
+        QFETCH(QString, cell);
+        QFETCH(int, setting);
+        QFETCH(int, shownIn);
+        QFETCH(QString, t1);
+        QFETCH(QString, t1Shown);
+        QFETCH(QString, cursor);
+        QFETCH(QString, message);
+        const QString unit = UnitSymbol(shownIn);
+        // By UnitCode; a unit outside the three keeps the limits in ˚F.
+        const double limitHigh[] = {1370.0, 1643.1, 2498.0, 2498.0};
+        const double limitLow[] = {-200.0, 73.1, -328.0, -328.0};
+
+        // The file as someone wrote it: its unit cells, header and rows, hold the cell.
+        FlexGrid sheet;
+        {
+            const QString recorded = savedRecording(ucFahrenheit, t1);
+            QVERIFY(sheet.LoadGrid(recorded, FlexGrid::flexFileCommaText));
+        }
+        sheet.setTextMatrix(SheetUnitRow, SheetDateCol, cell);
+        for (int r = SheetFirstDataRow; r < sheet.Rows(); ++r)
+            sheet.setTextMatrix(r, sheet.Cols() - 1, cell);
+        const QString name = path(QStringLiteral("written.csv"));
+        QVERIFY(sheet.SaveGrid(name, FlexGrid::flexFileCommaText));
+
+        unitSetting(setting);
+        RawData.Model = mcVK511;
+        m_w->ShowTableForm(QStringLiteral("T1"));
+        const QByteArray ini = m_folder->readFile(QStringLiteral("Q520.ini"));
+        m_dialogAnswers = {{true, name}};
+        trigger("mnuFileOpen");
+
+        if (message.isEmpty()) {
+            QVERIFY(m_messages.isEmpty());
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_messages[0].prompt, message);
+            QCOMPARE(m_messages[0].buttons, vbExclamation);
+            QCOMPARE(m_messages[0].title, kTitle);
+        }
+        QCOMPARE(gUnit, qint16(setting));
+        QCOMPARE(m_folder->readFile(QStringLiteral("Q520.ini")), ini);
+        QCOMPARE(m_w->findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), unit);
+
+        frmTableData *table = tableOf(QStringLiteral("T1"));
+        QVERIFY(table);
+        QCOMPARE(tableRow(table, 4),
+                 QStringLiteral("2026/01/02|03:04:00|100.0|") + t1Shown + u'|' + unit);
+        QCOMPARE(tableRow(table, 5), QStringLiteral("2026/01/02|03:04:01|100.0|200.0|") + unit);
+        QCOMPARE(table->Chart().LeftTitle(), QStringLiteral("Temp(") + unit + u')');
+
+        frmGraphData *graph = frmGraphData::loaded();
+        QVERIFY(graph);
+        auto *chart = graph->findChild<GraphChart *>(QStringLiteral("grpData"));
+        QCOMPARE(chart->yAxis->label(), QStringLiteral("Temp(") + unit + u')');
+        const QStringList lines = graphLines(chart);
+        QCOMPARE(lines.size(), 6);
+        // The graph draws a number as it stands; only the marks go to the limits.
+        QCOMPARE(lines[0], QStringLiteral("T1 1:%1 2:200").arg(t1.toDouble()));
+        QCOMPARE(lines[2], QStringLiteral("T3 1:%1 2:300").arg(limitHigh[shownIn]));
+        QCOMPARE(lines[3], QStringLiteral("T4 1:%1 2:400").arg(limitLow[shownIn]));
+        QCOMPARE(cursorReadout(graph, 1, t1.toDouble()), cursor);
+
+        {
+            frmDataInfo info(m_w.get());
+            QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblUnit"))->text(), unit);
+        }
+
+        // The store keeps the file's own cell: saved again, the file is as it was.
+        QCOMPARE(m_w->grdFile.TextMatrix(SheetUnitRow, SheetDateCol), cell);
+        m_dialogAnswers = {{true, path(QStringLiteral("again.csv"))}};
+        trigger("mnuFileSave");
+        QCOMPARE(fileBytes(path(QStringLiteral("again.csv"))), fileBytes(name));
+        QCOMPARE(m_messages.size(), message.isEmpty() ? 0 : 1);
     }
 
     void openRefusesOtherFiles_data()
@@ -696,9 +891,11 @@ class TestFiles : public QObject
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("prompt"); // exact, or the reason after the first line
+        // A file that names its unit opens without a word.
         QByteArray vk512 =
-            QByteArray(",,,,,,,,\r\n").repeated(19) +
-            ",No,Date,Time,Set,T1,T2,T1-T2,Unit\r\n,1,2026/01/02,03:04:05,1,2,3,4,C\r\n";
+            QByteArray(",,,,,,,,\r\n").repeated(SheetUnitRow) + ",Unit,K,,,,,,\r\n" +
+            QByteArray(",,,,,,,,\r\n").repeated(SheetTitlesRow - SheetUnitRow - 1) +
+            ",No,Date,Time,Set,T1,T2,T1-T2,Unit\r\n,1,2026/01/02,03:04:05,1,2,3,4,K\r\n";
         QTest::newRow("VK512 titles pass") << "vk512.csv" << vk512 << QString();
         vk512.replace("T1-T2", "T3");
         QTest::newRow("T3 in a VK512 sheet") << "t3.csv" << vk512 << kUnknown;

@@ -32,6 +32,8 @@ class TestMeasure : public QObject
     void isMaxMinValue();
     void unitSymbol_data();
     void unitSymbol();
+    void unitOfSymbol_data();
+    void unitOfSymbol();
     void modelName_data();
     void modelName();
     void modelIndex_data();
@@ -556,6 +558,52 @@ void TestMeasure::unitSymbol()
     QCOMPARE(UnitOfSymbol(symbol), symbol.isEmpty() ? -1 : unit);
     if (!symbol.isEmpty() && symbol != QLatin1String("K"))
         QCOMPARE(UnitSymbol().at(0).unicode(), ushort(0x02DA)); // ring above, not U+00B0
+}
+
+void TestMeasure::unitOfSymbol_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("unit");
+    const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit, none = -1;
+    // As the program writes them, and as people do.
+    QTest::newRow("ring C") << QStringLiteral("\u02DAC") << C;
+    QTest::newRow("ring F") << QStringLiteral("\u02DAF") << F;
+    QTest::newRow("K") << "K" << K;
+    QTest::newRow("degree sign C") << QStringLiteral("\u00B0C") << C;
+    QTest::newRow("degree sign F") << QStringLiteral("\u00B0F") << F;
+    QTest::newRow("degree sign K") << QStringLiteral("\u00B0K") << K;
+    QTest::newRow("ordinal C") << QStringLiteral("\u00BAC") << C;
+    QTest::newRow("ordinal F") << QStringLiteral("\u00BAF") << F;
+    QTest::newRow("degree sign, small c") << QStringLiteral("\u00B0c") << C;
+    QTest::newRow("ring, small f") << QStringLiteral("\u02DAf") << F;
+    QTest::newRow("Celsius sign") << QStringLiteral("\u2103") << C;
+    QTest::newRow("Fahrenheit sign") << QStringLiteral("\u2109") << F;
+    QTest::newRow("Kelvin sign") << QStringLiteral("\u212A") << K;
+    QTest::newRow("trailing blank") << QStringLiteral("\u02DAC ") << C;
+    QTest::newRow("blanks and tab around") << QStringLiteral(" \tK  ") << K;
+    QTest::newRow("no-break space before") << QStringLiteral("\u00A0\u00B0F") << F;
+    // Nothing else names a unit.
+    QTest::newRow("empty") << "" << none;
+    QTest::newRow("blanks only") << "   " << none;
+    QTest::newRow("small k: kilo") << "k" << none;
+    QTest::newRow("C alone: coulomb") << "C" << none;
+    QTest::newRow("F alone: farad") << "F" << none;
+    QTest::newRow("c alone") << "c" << none;
+    QTest::newRow("degree sign alone") << QStringLiteral("\u00B0") << none;
+    QTest::newRow("blank inside") << QStringLiteral("\u00B0 C") << none;
+    QTest::newRow("two degree signs") << QStringLiteral("\u00B0\u00B0C") << none;
+    QTest::newRow("other letter") << QStringLiteral("\u00B0R") << none;
+    QTest::newRow("name") << "Celsius" << none;
+    QTest::newRow("degC") << "degC" << none;
+    QTest::newRow("mV") << "mV" << none;
+    QTest::newRow("letter first") << QStringLiteral("C\u00B0") << none;
+}
+
+void TestMeasure::unitOfSymbol()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, unit);
+    QCOMPARE(UnitOfSymbol(cell), unit);
 }
 
 void TestMeasure::modelName_data()

@@ -128,7 +128,8 @@ void frmDataInfo::ShowStatistics()
 {
     const FlexGrid &store = frmMdiMain::instance()->grdFile;
     lblRecord->setText(store.TextMatrix(SheetCountRow, SheetDateCol));
-    lblUnit->setText(store.TextMatrix(SheetUnitRow, SheetDateCol));
+    // The unit the views show the values in, whatever way the file wrote it.
+    lblUnit->setText(SheetUnitSymbol(store));
     // Every channel column and, last, the unit column, whose statistics cells are empty.
     const int last = std::min(store.Cols() - 6, LabelRows - 1);
     for (int i = 0; i <= last; ++i) {
