@@ -10,6 +10,7 @@
 #include "platform/ShowMsg.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
+#include "views/TableGridView.h"
 #include "views/TableRows.h"
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
@@ -17,18 +18,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QProcess>
-#include <QPaintEvent>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <qcustomplot.h>
@@ -166,6 +171,64 @@ class PlainTable
     QList<Row> m_rows = QList<Row>(4);
 };
 
+/// The pixels of a widget as they stand in its window's backing store or on screen, stale
+/// ones included: what the user sees, not what the widget would paint now.
+QImage ShownImage(QWidget *w)
+{
+    QWidget *top = w->window();
+    const QPoint at = w->mapTo(top, QPoint());
+    QScreen *screen = top->windowHandle() ? top->windowHandle()->screen() : nullptr;
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+/// Where two pictures of the same widget differ, as "n pixels from row y" or empty.
+QString PictureDifference(const QImage &shown, const QImage &repainted)
+{
+    if (shown.isNull() || shown.size() != repainted.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(repainted.width())
+            .arg(repainted.height());
+    int count = 0;
+    int first = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(repainted.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (a[x] != b[x]) {
+                ++count;
+                if (first < 0)
+                    first = y;
+            }
+        }
+    }
+    return count ? QStringLiteral("%1 pixels differ from pixel row %2").arg(count).arg(first)
+                 : QString();
+}
+
+/// How the pixels shown of a widget differ from a repaint of all of it; empty when they
+/// do not. The repaints already asked for run first. The two pictures of a difference are
+/// left in the temporary folder.
+QString StalePixels(QWidget *w)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QImage shown = ShownImage(w);
+    w->repaint();
+    const QImage repainted = ShownImage(w);
+    const QString difference = PictureDifference(shown, repainted);
+    if (!difference.isEmpty()) {
+        shown.save(QDir::temp().filePath(QStringLiteral("stale-shown.png")));
+        repainted.save(QDir::temp().filePath(QStringLiteral("stale-repainted.png")));
+    }
+    return difference;
+}
+
 /// The regions a widget paints, while it is watched.
 class PaintWatch : public QObject
 {
@@ -250,6 +313,10 @@ class TestTables : public QObject
     void newRowInsertsOneRowWithoutReset();
     void newRowRepaintsWhereItChanged_data();
     void newRowRepaintsWhereItChanged();
+    void growingTablesShowWhatAWholeRepaintShows_data();
+    void growingTablesShowWhatAWholeRepaintShows();
+    void gridViewShowsWhatAWholeRepaintShows_data();
+    void gridViewShowsWhatAWholeRepaintShows();
     void ownRangeTest_data();
     void ownRangeTest();
     void displayText_data();
@@ -719,6 +786,161 @@ void TestTables::newRowRepaintsWhereItChanged()
              qPrintable(QStringLiteral("%1 of %2 pixels repainted")
                             .arg(area)
                             .arg(whole.width() * whole.height())));
+}
+
+void TestTables::growingTablesShowWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<QSize>("mainSize");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("dialog");
+
+    const QStringList six{"T1", "T2", "T3", "T4", "T1-T2", "T3-T4"};
+    QTest::newRow("six tiled in 1600x1000") << QSize(1600, 1000) << six << 70 << false;
+    QTest::newRow("six tiled in 1000x700") << QSize(1000, 700) << six << 50 << false;
+    QTest::newRow("six tiled in 640x480, short and narrow")
+        << QSize(640, 480) << six << 40 << false;
+    QTest::newRow("six tiled with a dialog over them part of the time")
+        << QSize(1600, 1000) << six << 70 << true;
+    QTest::newRow("one table filling 400x300")
+        << QSize(400, 300) << QStringList{"T1"} << 40 << true;
+}
+
+void TestTables::growingTablesShowWhatAWholeRepaintShows()
+{
+    // Whatever a table window repaints of itself for a new row, the pixels shown are those
+    // of a repaint of the whole table, at every step: before the new row is scrolled into
+    // view and after, and with a dialog over the windows.
+    QFETCH(QSize, mainSize);
+    QFETCH(QStringList, channels);
+    QFETCH(int, samples);
+    QFETCH(bool, dialog);
+
+    m_main->mnMode = dmRealTime;
+    m_main->resize(mainSize);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QList<frmTableData *> tables;
+    for (const QString &channel : channels)
+        tables << OpenTable(channel);
+    m_main->mdiArea()->tileSubWindows();
+    Q_EMIT m_main->TestStart();
+
+    QDialog over(m_main.get());
+    over.setWindowModality(Qt::ApplicationModal);
+    over.resize(300, 120);
+    const auto lastRowShown = [](const frmTableData *t) {
+        const QTableView *view = t->Table();
+        const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 1);
+        return view->viewport()->rect().contains(view->visualRect(last));
+    };
+    const auto check = [&](int sample, const char *when) {
+        for (frmTableData *t : tables) {
+            const QString stale = StalePixels(t->Table()->viewport());
+            if (!stale.isEmpty()) {
+                qWarning("%s", qPrintable(QStringLiteral("%1 after sample %2, %3: %4")
+                                              .arg(t->msInput)
+                                              .arg(sample)
+                                              .arg(QLatin1String(when), stale)));
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (int i = 0; i < samples; ++i) {
+        if (dialog && i == samples / 3) {
+            over.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&over));
+        } else if (dialog && i == 2 * samples / 3) {
+            over.hide();
+        }
+        Record(T1Sample(QString::number(20 + i % 7) + ".0"), i);
+        QVERIFY2(check(i + 1, "before it is scrolled into view"), "stale pixels on screen");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(tables.begin(), tables.end(), lastRowShown); }));
+        QVERIFY2(check(i + 1, "after it is scrolled into view"), "stale pixels on screen");
+    }
+
+    // Every row of every table is one line high, the same in all of them.
+    const int height = tables.first()->Table()->rowHeight(0);
+    QVERIFY(height > 0);
+    for (const frmTableData *t : tables) {
+        const QTableView *view = t->Table();
+        QCOMPARE(view->model()->rowCount(), samples + 3);
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->rowHeight(r) != height)
+                QFAIL(qPrintable(QStringLiteral("%1: row %2 is %3 pixels high, row 0 %4")
+                                     .arg(t->msInput)
+                                     .arg(r)
+                                     .arg(view->rowHeight(r))
+                                     .arg(height)));
+        }
+    }
+}
+
+void TestTables::gridViewShowsWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<int>("rows");       // before the steps
+    QTest::addColumn<bool>("followEnd"); // scrolled to the last row after each step
+    QTest::addColumn<bool>("perRow");    // scrolled row by row instead of pixel by pixel
+    QTest::addColumn<QString>("steps");  // per turn of the event loop: a append, c change
+
+    QTest::newRow("appended below a table in view") << 2 << false << false << "a a a";
+    QTest::newRow("appended and followed") << 30 << true << false << "a a a a";
+    QTest::newRow("appended and followed, row by row") << 30 << true << true << "a a a a";
+    QTest::newRow("appended, not followed") << 30 << false << false << "a a a";
+    QTest::newRow("cell changed, then rows appended") << 2 << false << false << "ca ca";
+    QTest::newRow("cell changed while an appended row waits") << 2 << false << false << "aca aca";
+    QTest::newRow("the same, followed") << 30 << true << false << "aca aca";
+}
+
+void TestTables::gridViewShowsWhatAWholeRepaintShows()
+{
+    // The table windows' view by itself, over a plain model: rows appended and cells
+    // changed in any order within a turn of the event loop leave no stale pixels.
+    QFETCH(int, rows);
+    QFETCH(bool, followEnd);
+    QFETCH(bool, perRow);
+    QFETCH(QString, steps);
+
+    QStandardItemModel model(0, 3);
+    const auto append = [&model] {
+        QList<QStandardItem *> row;
+        for (int c = 0; c < 3; ++c)
+            row << new QStandardItem(QStringLiteral("r%1 c%2").arg(model.rowCount()).arg(c));
+        model.appendRow(row);
+    };
+    for (int r = 0; r < rows; ++r)
+        append();
+    TableGridView view;
+    view.setModel(&model);
+    if (perRow)
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (followEnd)
+        view.scrollToBottom();
+    QVERIFY2(StalePixels(view.viewport()).isEmpty(), "stale before the steps");
+
+    int changes = 0;
+    for (const QString &turn : steps.split(QLatin1Char(' '))) {
+        for (const QChar step : turn) {
+            if (step == QLatin1Char('a'))
+                append();
+            else
+                model.item(0, 1)->setText(QStringLiteral("changed %1").arg(++changes));
+        }
+        const QString stale = StalePixels(view.viewport());
+        QVERIFY2(stale.isEmpty(), qPrintable(turn + QStringLiteral(": ") + stale));
+        if (followEnd) {
+            view.scrollToBottom();
+            const QString scrolled = StalePixels(view.viewport());
+            QVERIFY2(scrolled.isEmpty(),
+                     qPrintable(turn + QStringLiteral(", scrolled: ") + scrolled));
+        }
+    }
 }
 
 void TestTables::newRowInsertsOneRowWithoutReset()
