@@ -310,6 +310,8 @@ class TestTables : public QObject
     void rowsFollowTheRulesForAnyValues_data();
     void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
+    void chartPointsKeepTheirPlacesAfterARebuild_data();
+    void chartPointsKeepTheirPlacesAfterARebuild();
     void newRowInsertsOneRowWithoutReset();
     void newRowRepaintsWhereItChanged_data();
     void newRowRepaintsWhereItChanged();
@@ -741,10 +743,84 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(t->Grid().Rows(), 7);
     QCOMPARE(t->Grid().TextMatrix(6, 0), QStringLiteral("3"));
     QCOMPARE(RowText(*t, 6), QStringLiteral("2026/01/02|03:04:07|21.0|26.0|˚C"));
-    // The live point takes the point count + 1 as x.
+    // The live point follows the last point.
     QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
     // A mark counts in n at the average it leaves standing: (20.0 × 2 + 26.0) / 3.
     QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|22.0|˚C"));
+}
+
+void TestTables::chartPointsKeepTheirPlacesAfterARebuild_data()
+{
+    QTest::addColumn<QStringList>("stored"); // T1 values taken before the window opens
+    QTest::addColumn<QStringList>("steps");  // live T1 values; "convert": a change of unit
+    QTest::addColumn<QString>("points");     // x:y@sample whose date and time label x
+
+    QTest::newRow("OPEN in the middle of the stored rows")
+        << QStringList{"20.0", "OPEN", "22.0"} << QStringList{"26.0", "27.0"}
+        << "1:20@1 3:22@3 4:26@4 5:27@5";
+    QTest::newRow("OPEN as the last stored row")
+        << QStringList{"20.0", "21.0", "OPEN"} << QStringList{"26.0", "OPEN", "27.0"}
+        << "1:20@1 2:21@2 3:26@4 4:27@6";
+    QTest::newRow("OPEN as the first stored row")
+        << QStringList{"OPEN", "21.0"} << QStringList{"22.0"} << "2:21@2 3:22@3";
+    QTest::newRow("rebuilt after a change of unit, OPEN among the rows")
+        << QStringList{"20.0", "OPEN", "22.0"}
+        << QStringList{"24.0", "OPEN", "convert", "26.0", "convert", "28.0"}
+        << "1:20@1 3:22@3 4:24@4 6:26@6 7:28@7";
+    QTest::newRow("nothing stored: live points without gaps")
+        << QStringList() << QStringList{"20.0", "OPEN", "22.0", "convert", "23.0"}
+        << "1:20@1 3:22@3 4:23@4";
+}
+
+void TestTables::chartPointsKeepTheirPlacesAfterARebuild()
+{
+    // However the chart was built, rebuilt from the store or point by point as samples come,
+    // no two points share an x, and each x is labelled with the date and time of the sample
+    // plotted there.
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, points);
+
+    m_main->show();
+    QList<Sample> samples;
+    for (const QString &value : stored)
+        samples.append(T1Sample(value));
+    FillStore(mcVK514, dmRealTime, samples);
+    frmTableData *t = OpenTable("T1");
+    if (stored.isEmpty())
+        Q_EMIT m_main->TestStart();
+    int taken = int(stored.size());
+    for (const QString &step : steps) {
+        if (step == QLatin1String("convert"))
+            Q_EMIT m_main->DataConverted();
+        else
+            Record(T1Sample(step), taken++);
+    }
+
+    // Shown wide enough for a label under every sample number.
+    Click(*t, 4);
+    auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(frame);
+    frame->resize(1200, 400);
+    QCustomPlot *plot = t->Chart().widget();
+    QTRY_VERIFY(plot->axisRect()->width() > 800);
+    plot->replot();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+
+    QStringList shown;
+    for (const QPointF &p : Points(*t)) {
+        const int at = int(ticks.indexOf(p.x()));
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("no tick at x %1").arg(p.x())));
+        int sample = 0;
+        for (int i = 0; i < taken; ++i) {
+            const QDateTime stamp = QDateTime::fromString(Stamp(i), "yyyy/MM/dd hh:mm:ss");
+            if (labels[at] == stamp.toString("yyyy/MM/dd\nhh:mm:ss"))
+                sample = i + 1;
+        }
+        shown << QStringLiteral("%1:%2@%3").arg(p.x()).arg(p.y()).arg(sample);
+    }
+    QCOMPARE(shown.join(' '), points);
 }
 
 void TestTables::newRowRepaintsWhereItChanged_data()
