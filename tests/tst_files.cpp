@@ -641,7 +641,7 @@ class TestFiles : public QObject
         const auto row = [](const frmTableData *t, int r) {
             QStringList cells;
             for (int c = 1; c < 6; ++c)
-                cells << t->Grid().TextMatrix(r, c);
+                cells << t->Rows().TextMatrix(r, c);
             return cells.join(QLatin1Char('|'));
         };
         const auto points = [](const QCPGraph *series) {
