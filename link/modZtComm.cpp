@@ -127,58 +127,57 @@ template <class Char> bool ScanNumber(const Char *&p, const Char *&end)
 }
 
 /// The value of a number's characters [first, end) (blanks already cut off), correctly
-/// rounded like QString::toDouble of the text s, but converted from a plain character copy:
+/// rounded like QString::toDouble of the text, but converted from a plain character copy:
 /// QString::toDouble costs more than all the rest of a stored sample's statistics.
-double NumberValue(const char16_t *first, const char16_t *end, const QString &s)
+template <class Char> double NumberValue(const Char *first, const Char *end)
 {
-    char buf[64];
+    const auto library = [first, end] {
+        QString text;
+        for (const Char *c = first; c < end; ++c)
+            text += QLatin1Char(char(*c)); // a number is plain ASCII
+        return text.toDouble();
+    };
+    char buf[64] = {};
     std::size_t n = 0;
-    for (; first < end; ++first) {
-        if (*first == u'+')
+    for (const Char *c = first; c < end; ++c) {
+        if (*c == Char('+'))
             continue; // from_chars takes none, and it changes nothing
         if (n == sizeof buf)
-            return s.trimmed().toDouble();
-        buf[n++] = char(*first);
+            return library();
+        buf[n++] = char(*c);
     }
     double d = 0;
     const auto [stop, ec] = std::from_chars(buf, buf + n, d);
     // Out of range: leave overflow and underflow to the library's own rules.
     if (ec != std::errc() || stop != buf + n)
-        return s.trimmed().toDouble();
+        return library();
     return d;
+}
+
+template <class Char> bool ReadNumberChars(const Char *p, const Char *end, double *value)
+{
+    if (!ScanNumber(p, end))
+        return false;
+    if (value)
+        *value = NumberValue(p, end);
+    return true;
 }
 
 } // namespace
 
 bool ReadNumber(const QString &s, double *value)
 {
-    const char16_t *p = QStringView(s).utf16();
-    const char16_t *end = p + s.size();
-    if (!ScanNumber(p, end))
-        return false;
-    if (value)
-        *value = NumberValue(p, end, s);
-    return true;
+    return ReadNumber(QStringView(s), value);
 }
 
-bool NumberSpan(QByteArrayView text, QByteArrayView &number)
+bool ReadNumber(QStringView text, double *value)
 {
-    const char *p = text.data();
-    const char *end = p + text.size();
-    if (!ScanNumber(p, end))
-        return false;
-    number = QByteArrayView(p, end - p);
-    return true;
+    return ReadNumberChars(text.utf16(), text.utf16() + text.size(), value);
 }
 
-bool NumberSpan(QStringView text, QStringView &number)
+bool ReadNumber(QByteArrayView text, double *value)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *end = p + text.size();
-    if (!ScanNumber(p, end))
-        return false;
-    number = QStringView(p, end - p);
-    return true;
+    return ReadNumberChars(text.data(), text.data() + text.size(), value);
 }
 
 namespace
@@ -444,6 +443,25 @@ QString TenthsText(qint64 tenths)
     if (tenths < 0)
         *--p = '-';
     return QString::fromLatin1(p, buf + sizeof buf - p);
+}
+
+QString WithThousands(const QString &oneDecimal)
+{
+    const int first = oneDecimal.startsWith(u'-') ? 1 : 0;
+    const int digits = int(oneDecimal.size()) - first - 2;
+    if (digits <= 3)
+        return oneDecimal;
+    QString out;
+    out.reserve(oneDecimal.size() + digits / 3);
+    if (first)
+        out += u'-';
+    for (int i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0)
+            out += u',';
+        out += oneDecimal[first + i];
+    }
+    out += QStringView(oneDecimal).right(2);
+    return out;
 }
 
 bool RoundToTenths(double v, qint64 &tenths)

@@ -182,16 +182,18 @@ float ConvFtoK(float f);
 bool IsNumericText(const QString &s);
 /// The same test, and the value when value is given (as QString::toDouble reads the text).
 bool ReadNumber(const QString &s, double *value);
-/// The same test on a view of the text or on its UTF-8 bytes; number is the numeric text
-/// without its blanks.
-bool NumberSpan(QStringView text, QStringView &number);
-bool NumberSpan(QByteArrayView text, QByteArrayView &number);
+/// The same on a view of the text or on its UTF-8 bytes.
+bool ReadNumber(QStringView text, double *value);
+bool ReadNumber(QByteArrayView text, double *value);
 /// The tenths of v as "#0.0" writes it: rounded half away from zero on its 15-significant-
 /// digit decimal form. False for a value that is not finite or at or beyond 1e13.
 bool RoundToTenths(double v, qint64 &tenths);
 /// A number of tenths written "#0.0": at least one digit before the point, a minus sign
 /// only when the number is below zero.
 QString TenthsText(qint64 tenths);
+/// A number written "#0.0" (as TenthsText or CalcAverage write it) written "#,##0.0": a
+/// comma between each three digits before the point ("-1,234,567.3").
+QString WithThousands(const QString &oneDecimal);
 /// Fewer tenths than this have a text that TenthsOfText takes: their value, the tenths
 /// divided by ten, is then rounded once, as reading the text rounds it.
 constexpr qint64 TenthsOfTextLimit = 1000000000000000; // 10^15, below 2^53

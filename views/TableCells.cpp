@@ -10,27 +10,7 @@ namespace
 {
 
 /// The largest text number a code holds.
-constexpr quint32 MaxTextIndex = quint32(std::numeric_limits<TableCells::Code>::max() / 2 - 1);
-
-/// "#0.0" text with a comma every three digits before the point.
-QString WithThousands(const QString &fixed1)
-{
-    const int first = fixed1.startsWith(u'-') ? 1 : 0;
-    const int digits = int(fixed1.size()) - first - 2;
-    if (digits <= 3)
-        return fixed1;
-    QString out;
-    out.reserve(fixed1.size() + digits / 3);
-    if (first)
-        out += u'-';
-    for (int i = 0; i < digits; ++i) {
-        if (i > 0 && (digits - i) % 3 == 0)
-            out += u',';
-        out += fixed1[first + i];
-    }
-    out += QStringView(fixed1).right(2);
-    return out;
-}
+constexpr quint32 MaxTextIndex = quint32((std::numeric_limits<TableCells::Code>::max() - 1) / 2);
 
 } // namespace
 
