@@ -762,8 +762,8 @@ void TestMeasure::tenthsOfTextTakesWhatTenthsTextWrites()
 {
     // Tenths of every size up to the limit, written and read back.
     QRandomGenerator random(1370);
-    QList<qint64> all = {0, 1, -1, 9, 10, 99, -100, TenthsOfTextLimit - 1,
-                         -(TenthsOfTextLimit - 1)};
+    QList<qint64> all = {
+        0, 1, -1, 9, 10, 99, -100, TenthsOfTextLimit - 1, -(TenthsOfTextLimit - 1)};
     for (int i = 0; i < 20000; ++i) {
         const qint64 size = qint64(1) << random.bounded(50);
         const qint64 t = qint64(random.bounded(quint64(size))) % TenthsOfTextLimit;
@@ -855,8 +855,7 @@ void TestMeasure::rangeMarksFollowTheLimitTexts()
     };
     for (const Step &step : steps) {
         step.change();
-        QVERIFY2(DiffTemp(QString::fromLatin1(step.value), QString()) ==
-                     QLatin1String(step.marked),
+        QVERIFY2(DiffTemp(QString::fromLatin1(step.value), QString()) == QLatin1String(step.marked),
                  step.what);
         const float v = float(QByteArray(step.value).toDouble());
         const QString *mark = RangeMarkOf(v);

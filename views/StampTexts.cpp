@@ -8,7 +8,7 @@ static_assert(StampCode::Flag > (quint64(1) << 61), "packed stamps lie above eve
 static_assert(2 * StampTexts::PairIndexBits < 59, "a pair's two numbers lie below the flags");
 
 StampTexts::StampTexts(int pairIndexBits)
-    : m_pairIndexLimit(quint32(1) << std::clamp(pairIndexBits, 1, PairIndexBits))
+    : m_pairIndexBits(std::clamp(pairIndexBits, 1, PairIndexBits))
 {
 }
 
@@ -41,8 +41,9 @@ StampTexts::Code StampTexts::OfPair(const QString &date, const QString &time)
         return code;
     const quint32 d = m_texts.IndexOf(date);
     const quint32 t = m_texts.IndexOf(time);
-    if (d < m_pairIndexLimit && t < m_pairIndexLimit)
-        return TextFlag | PairFlag | Code(d) | Code(t) << PairIndexBits;
+    const quint32 limit = quint32(1) << m_pairIndexBits;
+    if (d < limit && t < limit)
+        return TextFlag | PairFlag | Code(d) | Code(t) << m_pairIndexBits;
     // Past the numbers a code holds: two numbers of their own, never another pair's.
     m_widePairs.emplace_back(d, t);
     return TextFlag | PairFlag | WideFlag | Code(m_widePairs.size() - 1);
@@ -52,8 +53,8 @@ std::pair<quint32, quint32> StampTexts::PairOf(Code code) const
 {
     if (code & WideFlag)
         return m_widePairs[std::size_t(code & (WideFlag - 1))];
-    const Code mask = (Code(1) << PairIndexBits) - 1;
-    return {quint32(code & mask), quint32(code >> PairIndexBits & mask)};
+    const Code mask = (Code(1) << m_pairIndexBits) - 1;
+    return {quint32(code & mask), quint32(code >> m_pairIndexBits & mask)};
 }
 
 QString StampTexts::Text(Code code) const

@@ -54,5 +54,5 @@ class StampTexts
 
     TextTable m_texts;
     std::vector<std::pair<quint32, quint32>> m_widePairs; // date and time text numbers
-    quint32 m_pairIndexLimit;                              // the first number a pair cannot hold
+    int m_pairIndexBits;
 };

@@ -39,7 +39,7 @@ class TableDataModel : public QAbstractTableModel
 
   private:
     const TableRows &m_tableRows; // the window's rows, which this model shows
-    int m_rows = 0; // grid rows the views have been told of, title row excluded
+    int m_rows = 0;               // grid rows the views have been told of, title row excluded
     std::map<std::pair<int, int>, QString> m_shown; // changed cells' texts last told of
     int m_cols = 0;
 };

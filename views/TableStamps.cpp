@@ -100,8 +100,7 @@ TableStamps::Code TableStamps::OfText(const QString &dateTime)
     QString date;
     QString time;
     // Not a date: shown as it came rather than lost.
-    m_last =
-        Split(dateTime, date, time) ? m_texts.OfPair(date, time) : m_texts.KeepWhole(dateTime);
+    m_last = Split(dateTime, date, time) ? m_texts.OfPair(date, time) : m_texts.KeepWhole(dateTime);
     return m_last;
 }
 

@@ -138,7 +138,7 @@ class frmGraphData : public QWidget
 
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
-    DeskLinks m_deskLinks;   // the six data events and DataConverted
+    DeskLinks m_deskLinks; // the six data events and DataConverted
     // Entry k: the date-and-time text of the points at x = k + 1, as the cursor shows it.
     PointTimeTexts msPointTimes;
     qint16 mnCursorSeries = 0;
