@@ -189,6 +189,7 @@ template <class Char> bool TenthsOfChars(const Char *s, qsizetype n, qint64 &ten
 {
     constexpr int MaxWholeDigits = 14; // 14 digits and the tenth stay below the limit
     static_assert(TenthsOfTextLimit == 1000000000000000 && MaxWholeDigits + 1 == 15);
+    static_assert(TenthsOfTextLimit < (qint64(1) << 53), "tenths / 10.0 rounds once");
     const qsizetype first = n > 0 && s[0] == Char('-') ? 1 : 0;
     const qsizetype whole = n - first - 2; // digits before the point
     if (whole < 1 || whole > MaxWholeDigits || s[n - 2] != Char('.') || !IsAsciiDigit(s[n - 1]))
