@@ -73,7 +73,7 @@ QString RowText(const frmTableData &t, int row, int firstCol = 1)
 {
     QStringList cells;
     for (int c = firstCol; c < TableRows::Cols; ++c)
-        cells << t.Grid().TextMatrix(row, c);
+        cells << t.Rows().TextMatrix(row, c);
     return cells.join('|');
 }
 
@@ -138,16 +138,15 @@ class PlainTable
 
   private:
     using Row = std::array<QString, 6>;
-    QString Plain(int row, int col) const { return TableRows::PlainNumber(m_rows[row][col]); }
+    QString Plain(int row, int col) const { return TableCells::PlainNumber(m_rows[row][col]); }
     QString Cell(const QString &v) const
     {
         if (!m_rules.IsOverRange(v))
-            return TableRows::DisplayText(v);
+            return TableCells::DisplayText(v);
         double number = 0;
         double low = 0;
-        TableRows::ReadValue(v, number);
-        return TableRows::ReadValue(sRangeLow, low) && float(number) <= float(low) ? MarkNegOfl
-                                                                                   : MarkOfl;
+        ReadNumber(v, &number);
+        return ReadNumber(sRangeLow, &low) && float(number) <= float(low) ? MarkNegOfl : MarkOfl;
     }
     void Set(int row, const QString &dateTime, const QString &value, const QString &setValue)
     {
@@ -437,8 +436,8 @@ void TestTables::liveRows()
     Q_EMIT m_main->TestStart();
     Record({t1, t2, t3, t4, set}, 0);
 
-    QCOMPARE(t->Grid().Rows(), 5);
-    QCOMPARE(t->Grid().TextMatrix(4, 0), QStringLiteral("1"));
+    QCOMPARE(t->Rows().Rows(), 5);
+    QCOMPARE(t->Rows().TextMatrix(4, 0), QStringLiteral("1"));
     QCOMPARE(RowText(*t, 4), row);
     QCOMPARE(PointsText(*t), points);
     // The view sees the new row.
@@ -502,9 +501,9 @@ void TestTables::summaryRows()
     for (int i = 0; i < values.size(); ++i)
         Record({values[i], "1.0", "1.0", "1.0", QString::number(21 + i) + ".0"}, i);
 
-    QCOMPARE(t->Grid().TextMatrix(1, 0), QStringLiteral("Avg"));
-    QCOMPARE(t->Grid().TextMatrix(2, 0), QStringLiteral("Max"));
-    QCOMPARE(t->Grid().TextMatrix(3, 0), QStringLiteral("Min"));
+    QCOMPARE(t->Rows().TextMatrix(1, 0), QStringLiteral("Avg"));
+    QCOMPARE(t->Rows().TextMatrix(2, 0), QStringLiteral("Max"));
+    QCOMPARE(t->Rows().TextMatrix(3, 0), QStringLiteral("Min"));
     QCOMPARE(RowText(*t, 1), avg);
     QCOMPARE(RowText(*t, 2), max);
     QCOMPARE(RowText(*t, 3), min);
@@ -574,10 +573,10 @@ void TestTables::rebuildFromStore()
     else
         Q_EMIT m_main->FileDataArrive(0);
 
-    QCOMPARE(t->Grid().Rows(), 4 + samples.size());
+    QCOMPARE(t->Rows().Rows(), 4 + samples.size());
     QStringList shown;
-    for (int r = 4; r < t->Grid().Rows(); ++r)
-        shown << t->Grid().TextMatrix(r, 0) + ':' + t->Grid().TextMatrix(r, 4);
+    for (int r = 4; r < t->Rows().Rows(); ++r)
+        shown << t->Rows().TextMatrix(r, 0) + ':' + t->Rows().TextMatrix(r, 4);
     QCOMPARE(shown.join(' '), rows);
     QCOMPARE(RowText(*t, 1), avg);
     QCOMPARE(RowText(*t, 2), max);
@@ -663,16 +662,16 @@ void TestTables::rowsFollowTheRulesForAnyValues()
 
     for (const auto &[table, plain] :
          {std::pair<frmTableData *, const PlainTable *>{live, &plainLive}, {rebuilt, &plainStore}}) {
-        QCOMPARE(table->Grid().Rows(), plain->Rows());
+        QCOMPARE(table->Rows().Rows(), plain->Rows());
         for (int r = 1; r < plain->Rows(); ++r) {
             for (int c = 1; c < TableRows::Cols; ++c) {
-                if (table->Grid().TextMatrix(r, c) != plain->Text(r, c)) {
+                if (table->Rows().TextMatrix(r, c) != plain->Text(r, c)) {
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: \"%4\", the rules give "
                                                     "\"%5\"")
                                          .arg(table == live ? "live" : "rebuilt")
                                          .arg(r)
                                          .arg(c)
-                                         .arg(table->Grid().TextMatrix(r, c), plain->Text(r, c))));
+                                         .arg(table->Rows().TextMatrix(r, c), plain->Text(r, c))));
                 }
             }
         }
@@ -716,7 +715,7 @@ void TestTables::rebuildReportsProgressUnderTheCaption()
     // A window loaded while data are held rebuilds under its design caption.
     FillStore(mcVK511, dmFileData, {T1Sample("20.0"), T1Sample("21.0")});
     frmTableData *first = OpenTable(QString());
-    QCOMPARE(first->Grid().Rows(), 6);
+    QCOMPARE(first->Rows().Rows(), 6);
     QVERIFY(frmLogProcess::Loaded());
     const auto *status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Repair of the Data table."));
@@ -729,7 +728,7 @@ void TestTables::rebuildReportsProgressUnderTheCaption()
     QVERIFY(frmLogProcess::Loaded());
     status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Repair of the T1 table."));
-    QCOMPARE(t1->Grid().TextMatrix(5, 4), QStringLiteral("21.0"));
+    QCOMPARE(t1->Rows().TextMatrix(5, 4), QStringLiteral("21.0"));
 }
 
 void TestTables::liveRowAfterRebuildContinuesNumbering()
@@ -740,8 +739,8 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(ButtonState(*t), QStringLiteral("off on off"));
     QCOMPARE(PointsText(*t), QStringLiteral("1:20"));
     Record(T1Sample("26.0"), 2);
-    QCOMPARE(t->Grid().Rows(), 7);
-    QCOMPARE(t->Grid().TextMatrix(6, 0), QStringLiteral("3"));
+    QCOMPARE(t->Rows().Rows(), 7);
+    QCOMPARE(t->Rows().TextMatrix(6, 0), QStringLiteral("3"));
     QCOMPARE(RowText(*t, 6), QStringLiteral("2026/01/02|03:04:07|21.0|26.0|˚C"));
     // The live point follows the last point.
     QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
@@ -1103,7 +1102,7 @@ void TestTables::displayText()
 {
     QFETCH(QString, value);
     QFETCH(QString, shown);
-    QCOMPARE(TableRows::DisplayText(value), shown);
+    QCOMPARE(TableCells::DisplayText(value), shown);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -1236,8 +1235,8 @@ void TestTables::buttonStates()
     QCOMPARE(t->tlbMenuButton(5)->isEnabled(), copy);
     QCOMPARE(t->IntervalShown(), intervalShown);
     QStringList shown;
-    for (int r = 4; r < t->Grid().Rows(); ++r)
-        shown << t->Grid().TextMatrix(r, 0) + ':' + t->Grid().TextMatrix(r, 4);
+    for (int r = 4; r < t->Rows().Rows(); ++r)
+        shown << t->Rows().TextMatrix(r, 0) + ':' + t->Rows().TextMatrix(r, 4);
     QCOMPARE(shown.join(' '), rows);
     // Print is never switched off.
     QVERIFY(t->tlbMenuButton(6)->isEnabled());
