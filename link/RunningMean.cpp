@@ -4,21 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-
-QString TextOf(QStringView number)
-{
-    return number.toString();
-}
-
-QString TextOf(QByteArrayView number)
-{
-    return QString::fromLatin1(number.data(), number.size()); // a number is plain ASCII
-}
-
-} // namespace
-
 void RunningMean::Clear()
 {
     *this = RunningMean();
@@ -33,11 +18,8 @@ template <class View> void RunningMean::AddText(View value)
         return;
     }
     // Numeric but beyond an exact reading (far outside any temperature): its nearest double.
-    View number;
-    if (!NumberSpan(value, number))
-        return;
     double d = 0;
-    if (!ReadNumber(TextOf(number), &d))
+    if (!ReadNumber(value, &d))
         return;
     m_far += d;
     ++m_count;

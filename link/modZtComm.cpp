@@ -127,68 +127,126 @@ template <class Char> bool ScanNumber(const Char *&p, const Char *&end)
 }
 
 /// The value of a number's characters [first, end) (blanks already cut off), correctly
-/// rounded like QString::toDouble of the text s, but converted from a plain character copy:
+/// rounded like QString::toDouble of the text, but converted from a plain character copy:
 /// QString::toDouble costs more than all the rest of a stored sample's statistics.
-double NumberValue(const char16_t *first, const char16_t *end, const QString &s)
+template <class Char> double NumberValue(const Char *first, const Char *end)
 {
-    char buf[64];
+    const auto library = [first, end] {
+        QString text;
+        for (const Char *c = first; c < end; ++c)
+            text += QLatin1Char(char(*c)); // a number is plain ASCII
+        return text.toDouble();
+    };
+    char buf[64] = {};
     std::size_t n = 0;
-    for (; first < end; ++first) {
-        if (*first == u'+')
+    for (const Char *c = first; c < end; ++c) {
+        if (*c == Char('+'))
             continue; // from_chars takes none, and it changes nothing
         if (n == sizeof buf)
-            return s.trimmed().toDouble();
-        buf[n++] = char(*first);
+            return library();
+        buf[n++] = char(*c);
     }
     double d = 0;
     const auto [stop, ec] = std::from_chars(buf, buf + n, d);
     // Out of range: leave overflow and underflow to the library's own rules.
     if (ec != std::errc() || stop != buf + n)
-        return s.trimmed().toDouble();
+        return library();
     return d;
+}
+
+template <class Char> bool ReadNumberChars(const Char *p, const Char *end, double *value)
+{
+    if (!ScanNumber(p, end))
+        return false;
+    if (value)
+        *value = NumberValue(p, end);
+    return true;
 }
 
 } // namespace
 
 bool ReadNumber(const QString &s, double *value)
 {
-    const char16_t *p = QStringView(s).utf16();
-    const char16_t *end = p + s.size();
-    if (!ScanNumber(p, end))
-        return false;
-    if (value)
-        *value = NumberValue(p, end, s);
-    return true;
+    return ReadNumber(QStringView(s), value);
 }
 
-bool NumberSpan(QByteArrayView text, QByteArrayView &number)
+bool ReadNumber(QStringView text, double *value)
 {
-    const char *p = text.data();
-    const char *end = p + text.size();
-    if (!ScanNumber(p, end))
-        return false;
-    number = QByteArrayView(p, end - p);
-    return true;
+    return ReadNumberChars(text.utf16(), text.utf16() + text.size(), value);
 }
 
-bool NumberSpan(QStringView text, QStringView &number)
+bool ReadNumber(QByteArrayView text, double *value)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *end = p + text.size();
-    if (!ScanNumber(p, end))
-        return false;
-    number = QStringView(p, end - p);
-    return true;
+    return ReadNumberChars(text.data(), text.data() + text.size(), value);
 }
 
 namespace
 {
 
+/// TenthsOfText on UTF-16 units or UTF-8 bytes: "-?(0|[1-9][0-9]*)[.][0-9]", no negative
+/// zero, fewer than TenthsOfTextLimit tenths. Every such text is numeric by ScanNumber.
+template <class Char> bool TenthsOfChars(const Char *s, qsizetype n, qint64 &tenths)
+{
+    constexpr int MaxWholeDigits = 14; // 14 digits and the tenth stay below the limit
+    static_assert(TenthsOfTextLimit == 1000000000000000 && MaxWholeDigits + 1 == 15);
+    static_assert(TenthsOfTextLimit < (qint64(1) << 53), "tenths / 10.0 rounds once");
+    const qsizetype first = n > 0 && s[0] == Char('-') ? 1 : 0;
+    const qsizetype whole = n - first - 2; // digits before the point
+    if (whole < 1 || whole > MaxWholeDigits || s[n - 2] != Char('.') || !IsAsciiDigit(s[n - 1]))
+        return false;
+    if (whole > 1 && s[first] == Char('0'))
+        return false; // TenthsText writes no leading zero
+    qint64 t = 0;
+    for (qsizetype i = first; i < first + whole; ++i) {
+        if (!IsAsciiDigit(s[i]))
+            return false;
+        t = t * 10 + (s[i] - Char('0'));
+    }
+    t = t * 10 + (s[n - 1] - Char('0'));
+    if (first && t == 0)
+        return false; // nor a negative zero
+    tenths = first ? -t : t;
+    return true;
+}
+
+} // namespace
+
+bool TenthsOfText(QStringView text, qint64 &tenths)
+{
+    return TenthsOfChars(text.utf16(), text.size(), tenths);
+}
+
+bool TenthsOfText(QByteArrayView text, qint64 &tenths)
+{
+    return TenthsOfChars(text.data(), text.size(), tenths);
+}
+
+NumberReading ReadNumberText(const QString &s)
+{
+    NumberReading r;
+    r.Numeric = ReadNumber(s, &r.Value);
+    return r;
+}
+
+namespace
+{
+
+/// Whether a number read from a text fits single precision.
+bool IsSingleRange(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+}
+
+bool IsSingleRange(const NumberReading &r)
+{
+    return r.Numeric && IsSingleRange(r.Value);
+}
+
 /// Reads a numeric text whose value fits single precision; false otherwise. The value
 /// keeps the text's double precision.
 bool ReadSingleRange(const QString &s, double &value)
 {
-    return ReadNumber(s, &value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+    return ReadNumber(s, &value) && IsSingleRange(value);
 }
 
 /// Reads a numeric text as single precision; false when it is not numeric or does not fit.
@@ -205,11 +263,9 @@ bool ReadSingle(const QString &s, float &value)
 /// zeros ("127.7778", "24", "1E-05").
 QString SingleText(float f)
 {
-    if (f == 0.0f)
-        return QStringLiteral("0");
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
-    return QString::fromLatin1(buf);
+    const QByteArrayView digits = SingleDigits(f, buf);
+    return QString::fromLatin1(digits.data(), digits.size());
 }
 
 /// A value formatted "#0.0": rounded half away from zero on its 15-significant-digit
@@ -239,30 +295,50 @@ void DecodeSection(const QByteArray &reply, int k)
 /// Whether value takes the place of current as the extreme that `beyond` picks: a mark
 /// never does, and any number replaces a non-numeric current value.
 template <typename Beyond>
-bool ReplacesCurrent(const QString &current, const QString &value, Beyond beyond)
+bool ReplacesCurrent(const NumberReading &current, const NumberReading &value, Beyond beyond)
 {
-    float v = 0.0f;
-    float c = 0.0f;
-    if (!ReadSingle(value, v))
+    if (!IsSingleRange(value))
         return false;
-    if (!ReadSingle(current, c))
+    if (!IsSingleRange(current))
         return true;
-    return beyond(v, c);
+    return beyond(static_cast<float>(value.Value), static_cast<float>(current.Value));
 }
 
 /// The mark that an out-of-range numeric text becomes, or the text itself.
 QString RangeMark(const QString &a)
 {
     float value = 0.0f;
-    float limit = 0.0f;
     if (!ReadSingle(a, value))
         return a;
-    if (ReadSingle(sRangeHigh, limit) && value >= limit)
-        return MarkOfl;
-    if (ReadSingle(sRangeLow, limit) && value <= limit)
-        return MarkNegOfl;
-    return a;
+    const QString *mark = RangeMarkOf(value);
+    return mark ? *mark : a;
 }
+
+/// A limit text read as the tests read it, again only when the text changes.
+class CachedLimit
+{
+  public:
+    const RangeLimit &Follow(const QString &current)
+    {
+        // Mostly the very same string: its data pointer tells without a comparison. The
+        // copy kept here holds that data, so no other text can take its place meanwhile.
+        const bool same = current.constData() == m_text.constData()
+                              ? current.size() == m_text.size()
+                              : current == m_text;
+        if (same && !m_text.isNull())
+            return m_limit;
+        m_text = current;
+        double v = 0;
+        m_limit.Numeric = ReadNumber(current, &v);
+        m_limit.Single = m_limit.Numeric && IsSingleRange(v);
+        m_limit.Value = m_limit.Numeric ? static_cast<float>(v) : 0.0f;
+        return m_limit;
+    }
+
+  private:
+    QString m_text;
+    RangeLimit m_limit;
+};
 
 /// The exact value of a number's characters [p, end) (blanks already cut off, so the
 /// grammar has passed them) in units of 10^-ExactDecimalDigits.
@@ -327,16 +403,16 @@ template <class Char> bool ExactUnits(const Char *p, const Char *end, __int128 &
 
 bool ReadExactDecimal(QStringView text, __int128 &units)
 {
-    QStringView number;
-    return NumberSpan(text, number) &&
-           ExactUnits(number.utf16(), number.utf16() + number.size(), units);
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    return ScanNumber(p, end) && ExactUnits(p, end, units);
 }
 
 bool ReadExactDecimal(QByteArrayView text, __int128 &units)
 {
-    QByteArrayView number;
-    return NumberSpan(text, number) &&
-           ExactUnits(number.data(), number.data() + number.size(), units);
+    const char *p = text.data();
+    const char *end = p + text.size();
+    return ScanNumber(p, end) && ExactUnits(p, end, units);
 }
 
 qint64 RoundedTenths(__int128 num, __int128 den)
@@ -365,11 +441,43 @@ QString TenthsText(qint64 tenths)
     return QString::fromLatin1(p, buf + sizeof buf - p);
 }
 
+QString WithThousands(const QString &oneDecimal)
+{
+    const int first = oneDecimal.startsWith(u'-') ? 1 : 0;
+    const int digits = int(oneDecimal.size()) - first - 2;
+    if (digits <= 3)
+        return oneDecimal;
+    QString out;
+    out.reserve(oneDecimal.size() + digits / 3);
+    if (first)
+        out += u'-';
+    for (int i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0)
+            out += u',';
+        out += oneDecimal[first + i];
+    }
+    out += QStringView(oneDecimal).right(2);
+    return out;
+}
+
 bool RoundToTenths(double v, qint64 &tenths)
 {
     const double a = std::fabs(v);
     if (!std::isfinite(v) || a >= 1e13)
         return false;
+    // Below a million the 15 digits (and x) lie within 1e-8 tenths of the value, so away
+    // from a half tenth rounding x gives what rounding the digits gives: the statistics of
+    // every stored sample take this way, not the decimal form.
+    const double x = a * 10;
+    if (x < 1e7) {
+        const double whole = std::floor(x);
+        const double part = x - whole;
+        if (std::fabs(part - 0.5) > 1e-6) {
+            const qint64 t = qint64(whole) + (part > 0.5 ? 1 : 0);
+            tenths = v < 0 ? -t : t;
+            return true;
+        }
+    }
     char buf[40] = {};
     // d.dddddddddddddde±XX, as printf's "%.14e" writes it, but without its cost per call
     std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
@@ -615,26 +723,42 @@ qint16 ThTypeIndex(const QString &letter)
 
 QString CalcAverage(const QString &prev, const QString &value, qint32 n)
 {
-    double p = 0.0;
-    double v = 0.0;
-    const bool prevNumeric = ReadSingleRange(prev, p);
-    const bool valueNumeric = ReadSingleRange(value, v);
+    // Neither a number: the mean is 0, written "0.0".
+    return FormatFixed1(CalcMean(ReadNumberText(prev), ReadNumberText(value), n));
+}
+
+double CalcMean(const NumberReading &prev, const NumberReading &value, qint32 n)
+{
+    const bool prevNumeric = IsSingleRange(prev);
+    const bool valueNumeric = IsSingleRange(value);
+    const double p = prev.Value;
+    const double v = value.Value;
     // A count below 1 has no mean; the value then stands alone, as for the first one.
     if (prevNumeric && valueNumeric && n >= 1) // the mean of the single-precision values
-        return FormatFixed1((double(float(p)) * (n - 1.0) + double(float(v))) / n);
+        return (double(float(p)) * (n - 1.0) + double(float(v))) / n;
     if (valueNumeric)
-        return FormatFixed1(v);
+        return v;
     if (prevNumeric)
-        return FormatFixed1(p);
-    return QStringLiteral("0.0");
+        return p;
+    return 0.0;
 }
 
 bool IsMaxValue(const QString &current, const QString &value)
 {
-    return ReplacesCurrent(current, value, std::greater<float>());
+    return IsMaxValue(ReadNumberText(current), ReadNumberText(value));
 }
 
 bool IsMinValue(const QString &current, const QString &value)
+{
+    return IsMinValue(ReadNumberText(current), ReadNumberText(value));
+}
+
+bool IsMaxValue(const NumberReading &current, const NumberReading &value)
+{
+    return ReplacesCurrent(current, value, std::greater<float>());
+}
+
+bool IsMinValue(const NumberReading &current, const NumberReading &value)
 {
     return ReplacesCurrent(current, value, std::less<float>());
 }
@@ -660,6 +784,39 @@ QString DiffTemp(const QString &a0, const QString &b)
     if (!ReadSingle(a, x) || !ReadSingle(b, y))
         return QString();
     return SingleText(x - y);
+}
+
+const RangeLimit &RangeHighLimit()
+{
+    static CachedLimit high;
+    return high.Follow(sRangeHigh);
+}
+
+const RangeLimit &RangeLowLimit()
+{
+    static CachedLimit low;
+    return low.Follow(sRangeLow);
+}
+
+const QString *RangeMarkOf(float value)
+{
+    const RangeLimit &high = RangeHighLimit();
+    if (high.Single && value >= high.Value)
+        return &MarkOfl;
+    const RangeLimit &low = RangeLowLimit();
+    if (low.Single && value <= low.Value)
+        return &MarkNegOfl;
+    return nullptr;
+}
+
+QByteArrayView SingleDigits(float f, char (&buffer)[32])
+{
+    if (f == 0.0f) {
+        buffer[0] = '0';
+        return QByteArrayView(buffer, 1);
+    }
+    const int n = std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(f));
+    return QByteArrayView(buffer, n > 0 ? n : 0);
 }
 
 void SetTempRange(qint16 index)

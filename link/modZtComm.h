@@ -182,16 +182,28 @@ float ConvFtoK(float f);
 bool IsNumericText(const QString &s);
 /// The same test, and the value when value is given (as QString::toDouble reads the text).
 bool ReadNumber(const QString &s, double *value);
-/// The same test on a view of the text or on its UTF-8 bytes; number is the numeric text
-/// without its blanks.
-bool NumberSpan(QStringView text, QStringView &number);
-bool NumberSpan(QByteArrayView text, QByteArrayView &number);
+/// The same on a view of the text or on its UTF-8 bytes.
+bool ReadNumber(QStringView text, double *value);
+bool ReadNumber(QByteArrayView text, double *value);
 /// The tenths of v as "#0.0" writes it: rounded half away from zero on its 15-significant-
 /// digit decimal form. False for a value that is not finite or at or beyond 1e13.
 bool RoundToTenths(double v, qint64 &tenths);
 /// A number of tenths written "#0.0": at least one digit before the point, a minus sign
 /// only when the number is below zero.
 QString TenthsText(qint64 tenths);
+/// A number written "#0.0" (as TenthsText or CalcAverage write it) written "#,##0.0": a
+/// comma between each three digits before the point ("-1,234,567.3").
+QString WithThousands(const QString &oneDecimal);
+/// Fewer tenths than this have a text that TenthsOfText takes: their value, the tenths
+/// divided by ten, is then rounded once, as reading the text rounds it.
+constexpr qint64 TenthsOfTextLimit = 1000000000000000; // 10^15, below 2^53
+/// The tenths of a text exactly as TenthsText writes them ("12.3", "-0.5", "1370.0") for
+/// fewer than TenthsOfTextLimit tenths; false for any other text ("-0.0", "012.3", "+1.0",
+/// " 1.0", "1.25", "1,234.5", "1e3", more digits). Such a text is numeric and reads as
+/// tenths / 10.0: the short way past the general reading for the cells nearly every sample
+/// holds.
+bool TenthsOfText(QStringView text, qint64 &tenths);
+bool TenthsOfText(QByteArrayView text, qint64 &tenths);
 
 /// The fraction digits ReadExactDecimal keeps: it reads in units of 10^-12.
 constexpr int ExactDecimalDigits = 12;
@@ -237,17 +249,48 @@ QString ThTypeName(int index);
 /// ThTypeCode of an exact letter; any other text gives ttK.
 qint16 ThTypeIndex(const QString &letter);
 
+/// A text as the measurement routines read it: whether it is numeric, and then its value.
+struct NumberReading {
+    bool Numeric = false;
+    double Value = 0;
+};
+/// The text read once, for the routines below that take readings.
+NumberReading ReadNumberText(const QString &s);
+
 /// Running mean after the n-th value, formatted "#0.0"; a non-numeric value keeps the
 /// previous average.
 QString CalcAverage(const QString &prev, const QString &value, qint32 n);
+/// The same mean on values already read, before it is formatted "#0.0" (0 when neither is
+/// a number within single precision).
+double CalcMean(const NumberReading &prev, const NumberReading &value, qint32 n);
 
 /// Whether value is a new maximum (minimum); a mark never is, and any number replaces a
 /// non-numeric current value.
 bool IsMaxValue(const QString &current, const QString &value);
 bool IsMinValue(const QString &current, const QString &value);
+/// The same on values already read.
+bool IsMaxValue(const NumberReading &current, const NumberReading &value);
+bool IsMinValue(const NumberReading &current, const NumberReading &value);
 
 /// a − b with the over-range and open marks; with b empty, a after the over-range test.
 QString DiffTemp(const QString &a, const QString &b);
+
+/// A range limit as the over-range tests read it.
+struct RangeLimit {
+    bool Numeric = false; ///< the text reads as a number
+    bool Single = false;  ///< and that number is within single precision
+    float Value = 0.0f;   ///< the number in single precision
+};
+/// sRangeHigh and sRangeLow as the tests read them, read again only when the texts change:
+/// the tests run several times per stored sample.
+const RangeLimit &RangeHighLimit();
+const RangeLimit &RangeLowLimit();
+/// DiffTemp's over-range test of a number read in single precision: MarkOfl at or above
+/// the upper limit, else MarkNegOfl at or below the lower one, else nullptr.
+const QString *RangeMarkOf(float value);
+/// A single-precision number as DiffTemp writes a difference: at most 7 significant digits,
+/// no trailing zeros ("11.1", "24", "1E-05"). Written into buffer; the result views it.
+QByteArrayView SingleDigits(float f, char (&buffer)[32]);
 
 /// A sample as a recording in unit (a UnitCode) stores it, from the meter's readings in raw:
 /// model, model text, date and time and thermocouple type copied; each value converted from

@@ -1,5 +1,7 @@
 #include "platform/FlexGrid.h"
 
+#include "platform/registry/WholeText.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -43,11 +45,8 @@ QString FlexGrid::TextMatrix(int row, int col) const
 
 QString FlexGrid::TextOf(QByteArrayView bytes)
 {
-    // QString::fromUtf8 takes one U+FEFF at the start for a byte order mark and drops it;
-    // here it is the cell's text.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QChar(QChar::ByteOrderMark) + QString::fromUtf8(bytes);
-    return QString::fromUtf8(bytes);
+    // A U+FEFF at the start is the cell's text, not a byte order mark.
+    return vkreg::textFromUtf8(bytes);
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)

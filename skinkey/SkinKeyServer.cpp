@@ -8,10 +8,10 @@
 #include "skinkey_export.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/WholeText.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <atomic>
 #include <cstring>
@@ -98,9 +98,8 @@ QString libraryPath()
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void *>(&libraryPath), &info) || !info.dli_fname)
         return QString();
-    QStringDecoder decode(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom |
-                                                        QStringConverter::Flag::Stateless);
-    return QFileInfo(decode(QByteArrayView(info.dli_fname))).absoluteFilePath();
+    return QFileInfo(vkreg::wholeText(QByteArrayView(info.dli_fname), QStringConverter::System))
+        .absoluteFilePath();
 }
 
 vkreg::LONG setText(const QString &path, const char *name, const QString &value)

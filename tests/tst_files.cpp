@@ -267,7 +267,7 @@ class TestFiles : public QObject
     {
         QStringList cells;
         for (int c = 1; c < 6; ++c)
-            cells << t->Grid().TextMatrix(r, c);
+            cells << t->Rows().TextMatrix(r, c);
         return cells.join(QLatin1Char('|'));
     }
     static QString pointsOf(const QCPGraph *series)

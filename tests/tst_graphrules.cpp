@@ -1,6 +1,7 @@
 // The trend chart's plain rules, without a window: the left-axis fit, the value and label
 // texts, what counts as a plottable value, the cursor's rounding, the block index that
 // draws long lines per pixel, and the segments a line is painted with.
+#include "link/modZtComm.h"
 #include "views/MinMaxIndex.h"
 #include "views/modGraph.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 class TestGraphRules : public QObject
 {
@@ -23,6 +25,8 @@ class TestGraphRules : public QObject
     void pointLabel();
     void plotValue_data();
     void plotValue();
+    void plotValueReadsAsTheMeasurementRoutines_data();
+    void plotValueReadsAsTheMeasurementRoutines();
     void halvesRoundToEven_data();
     void halvesRoundToEven();
     void blockIndexAgreesWithAScan();
@@ -136,6 +140,70 @@ void TestGraphRules::plotValue()
     QCOMPARE(ReadPlotValue(text, read), readable);
     if (readable)
         QCOMPARE(read, value);
+}
+
+void TestGraphRules::plotValueReadsAsTheMeasurementRoutines_data()
+{
+    // A plotted value is the number the measurement routines read, bit for bit, whichever
+    // way the chart reads it: the edges of its short way for one-decimal cells included.
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"23.4",
+                             "-12.5",
+                             "0.0",
+                             "-0.0",
+                             "-0.5",
+                             "12345678.9",
+                             "123456789.1",
+                             "99999999999999.9",
+                             "100000000000000.0",
+                             "900719925474099.5",
+                             "900719925474099.7",
+                             "9007199254740993.1",
+                             "123456789012345678.9",
+                             "012.3",
+                             "00.5",
+                             "-01.0",
+                             " 1.0",
+                             "1.0 ",
+                             "+1.0",
+                             "1.0e1",
+                             "1e3",
+                             "2.5E1",
+                             "1e+5",
+                             "1E-05",
+                             "1e-400",
+                             "1e400",
+                             "1,234.5",
+                             "1.25",
+                             "1.",
+                             ".5",
+                             "24",
+                             "-",
+                             "",
+                             "OFL",
+                             " -OFL",
+                             "OPEN",
+                             "nan",
+                             "inf"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+    QTest::newRow("70 digits") << QString(70, u'1') + ".5";
+    QTest::newRow("byte order mark") << QString(QChar(QChar::ByteOrderMark)) + "20.0";
+}
+
+void TestGraphRules::plotValueReadsAsTheMeasurementRoutines()
+{
+    QFETCH(QString, text);
+    double number = 0;
+    const bool plotted = ReadNumber(text, &number) && std::isfinite(number);
+    double fromText = -1;
+    double fromBytes = -1;
+    QCOMPARE(ReadPlotValue(QStringView(text), fromText), plotted);
+    QCOMPARE(ReadPlotValue(QByteArrayView(text.toUtf8()), fromBytes), plotted);
+    if (plotted) {
+        QVERIFY2(std::memcmp(&fromText, &number, sizeof number) == 0,
+                 qPrintable(QString::number(fromText, 'g', 17)));
+        QVERIFY(std::memcmp(&fromBytes, &number, sizeof number) == 0);
+    }
 }
 
 void TestGraphRules::halvesRoundToEven_data()

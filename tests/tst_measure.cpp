@@ -4,6 +4,39 @@
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+/// Whether two doubles are the same bits: a negative zero is not a zero.
+bool SameDouble(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+/// "#0.0" as defined: the value's 15 significant digits, rounded half away from zero at
+/// the tenths.
+qint64 DecimalTenths(double v)
+{
+    char buf[40] = {};
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    const QByteArray digits = QByteArray(buf, 1) + QByteArray(buf + 2, 14);
+    const int keep = std::atoi(buf + 17) + 2; // digits of |v| x 10 before its point
+    qint64 t = keep > 0 ? digits.left(keep).toLongLong() : 0;
+    if (keep >= 0 && keep < digits.size() && digits.at(keep) >= '5')
+        ++t;
+    return v < 0 ? -t : t;
+}
+
+} // namespace
+
 // Unit conversion, temperature text, over-range marks, differences, statistics and names.
 class TestMeasure : public QObject
 {
@@ -42,6 +75,12 @@ class TestMeasure : public QObject
     void thTypeNames();
     void thTypeIndex_data();
     void thTypeIndex();
+    void tenthsOfText_data();
+    void tenthsOfText();
+    void tenthsOfTextTakesWhatTenthsTextWrites();
+    void roundToTenths_data();
+    void roundToTenths();
+    void rangeMarksFollowTheLimitTexts();
 };
 
 void TestMeasure::init()
@@ -685,6 +724,185 @@ void TestMeasure::thTypeIndex()
     QFETCH(QString, letter);
     QFETCH(int, type);
     QCOMPARE(int(ThTypeIndex(letter)), type);
+}
+
+void TestMeasure::tenthsOfText_data()
+{
+    // The short reading of the cells nearly every sample holds, beside the grammar: it takes
+    // a text exactly when the text is how its tenths are written, and its value is then the
+    // value the text reads as.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<qint64>("tenths");
+    const auto row = [](const char *name, const QString &text, bool taken, qint64 tenths) {
+        QTest::newRow(name) << text << taken << tenths;
+    };
+    row("store value", "23.4", true, 234);
+    row("negative", "-12.5", true, -125);
+    row("zero", "0.0", true, 0);
+    row("below one", "-0.1", true, -1);
+    row("limit", "1370.0", true, 13700);
+    row("negative zero", "-0.0", false, 0);
+    row("8 digits", "12345678.9", true, 123456789);
+    row("9 digits", "123456789.1", true, 1234567891);
+    row("14 digits", "99999999999999.9", true, 999999999999999);
+    row("negative, 14 digits", "-99999999999999.9", true, -999999999999999);
+    row("15 digits", "100000000000000.0", false, 0);
+    row("past 2^53 tenths", "900719925474099.5", false, 0);
+    row("16 digits", "9007199254740993.1", false, 0);
+    row("leading zero", "012.3", false, 0);
+    row("zeros", "00.5", false, 0);
+    row("negative leading zero", "-01.0", false, 0);
+    row("blank before", " 1.0", false, 0);
+    row("blank after", "1.0 ", false, 0);
+    row("tab before", "\t1.0", false, 0);
+    row("plus sign", "+1.0", false, 0);
+    row("exponent", "1.0e1", false, 0);
+    row("exponent alone", "1e3", false, 0);
+    row("capital exponent", "2.5E1", false, 0);
+    row("thousands", "1,234.5", false, 0);
+    row("two decimals", "1.25", false, 0);
+    row("point last", "1.", false, 0);
+    row("point first", ".5", false, 0);
+    row("whole number", "24", false, 0);
+    row("minus alone", "-", false, 0);
+    row("minus and tenth", "-.5", false, 0);
+    row("empty", "", false, 0);
+    row("OFL", "OFL", false, 0);
+    row("negative OFL", " -OFL", false, 0);
+    row("OPEN", "OPEN", false, 0);
+    row("byte order mark", QString(QChar(QChar::ByteOrderMark)) + "20.0", false, 0);
+    row("Arabic-Indic digit", QStringLiteral("\u0665.0"), false, 0);
+}
+
+void TestMeasure::tenthsOfText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(qint64, tenths);
+    qint64 read = -1;
+    qint64 readBytes = -1;
+    QCOMPARE(TenthsOfText(QStringView(text), read), taken);
+    QCOMPARE(TenthsOfText(QByteArrayView(text.toUtf8()), readBytes), taken);
+    double value = 0;
+    if (taken) {
+        QCOMPARE(read, tenths);
+        QCOMPARE(readBytes, tenths);
+        QCOMPARE(TenthsText(read), text);
+        QVERIFY(ReadNumber(text, &value));
+        QVERIFY2(SameDouble(value, double(read) / 10.0), "the tenths read differently");
+        return;
+    }
+    // Refused: no text within the limit that TenthsText writes.
+    qint64 shown = 0;
+    const bool writes = ReadNumber(text, &value) && RoundToTenths(value, shown) &&
+                        std::llabs(shown) < TenthsOfTextLimit && TenthsText(shown) == text;
+    QVERIFY2(!writes, "a text that TenthsText writes was refused");
+}
+
+void TestMeasure::tenthsOfTextTakesWhatTenthsTextWrites()
+{
+    // Tenths of every size up to the limit, written and read back.
+    QRandomGenerator random(1370);
+    QList<qint64> all = {
+        0, 1, -1, 9, 10, 99, -100, TenthsOfTextLimit - 1, -(TenthsOfTextLimit - 1)};
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 size = qint64(1) << random.bounded(50);
+        const qint64 t = qint64(random.bounded(quint64(size))) % TenthsOfTextLimit;
+        all << (i % 2 ? -t : t);
+    }
+    for (const qint64 t : all) {
+        const QString text = TenthsText(t);
+        qint64 read = 0;
+        double value = 0;
+        QVERIFY2(TenthsOfText(QStringView(text), read) && read == t, qPrintable(text));
+        QVERIFY(ReadNumber(text, &value) && SameDouble(value, double(t) / 10.0));
+    }
+    qint64 read = 0;
+    QVERIFY(!TenthsOfText(QStringView(TenthsText(TenthsOfTextLimit)), read));
+}
+
+void TestMeasure::roundToTenths_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("tenths");
+    QTest::newRow("tenth") << 23.4 << qint64(234);
+    QTest::newRow("decimal half, binary below") << 0.05 << qint64(1);
+    QTest::newRow("decimal half of 20") << 20.05 << qint64(201);
+    QTest::newRow("negative decimal half") << -0.05 << qint64(-1);
+    QTest::newRow("just under a half") << 0.0499999 << qint64(0);
+    QTest::newRow("2.675 rounds on its digits") << 2.675 << qint64(27);
+    QTest::newRow("ulps under a decimal half") << 20.049999999999997 << qint64(201);
+    QTest::newRow("ulps over a decimal half") << 0.35000000000000003 << qint64(4);
+    QTest::newRow("half below a million") << 999999.95 << qint64(10000000);
+    QTest::newRow("just past a million") << 1000000.05 << qint64(10000001);
+    QTest::newRow("far from a half") << 123456.789 << qint64(1234568);
+    QTest::newRow("a mean of thirds") << 61.0 / 3.0 << qint64(203);
+    QTest::newRow("tiny") << 1e-300 << qint64(0);
+    QTest::newRow("negative tiny") << -1e-300 << qint64(0);
+    QTest::newRow("large") << 123456789012.349 << qint64(1234567890123);
+}
+
+void TestMeasure::roundToTenths()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, tenths);
+    qint64 t = -1;
+    QVERIFY(RoundToTenths(value, t));
+    QCOMPARE(t, tenths);
+    QCOMPARE(t, DecimalTenths(value));
+
+    // And its short way agrees with the decimal digits everywhere, halves most of all.
+    QRandomGenerator random{quint32(tenths)};
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, random.bounded(7));
+        double v = random.generateDouble() * scale;
+        if (i % 3 != 2)
+            v = std::round(v * 20) / 20; // a decimal half, as near as a double gets
+        // and a few steps of the last digit from it
+        for (int step = int(random.bounded(5)) * (i % 3 == 1 ? 1 : 0); step > 0; --step)
+            v = std::nextafter(v, i % 4 ? 0.0 : HUGE_VAL);
+        if (i % 2)
+            v = -v;
+        QVERIFY(RoundToTenths(v, t));
+        if (t != DecimalTenths(v))
+            QFAIL(qPrintable(QStringLiteral("%1: %2, the digits give %3")
+                                 .arg(v, 0, 'g', 17)
+                                 .arg(t)
+                                 .arg(DecimalTenths(v))));
+    }
+}
+
+void TestMeasure::rangeMarksFollowTheLimitTexts()
+{
+    // The limits are read once per change of their texts, whichever way they change.
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        const char *value;
+        const char *marked;
+    };
+    const Step steps[] = {
+        {"K in degrees F", [] { SetTempRange(ttK, ucFahrenheit); }, "2498.0", "OFL"},
+        {"inside", [] {}, "2497.9", "2497.9"},
+        {"T in degrees F", [] { SetTempRange(ttT, ucFahrenheit); }, "2497.9", "OFL"},
+        {"lower limit of T", [] {}, "-418.0", " -OFL"},
+        {"assigned", [] { sRangeHigh = QStringLiteral("3000.0"); }, "2497.9", "2497.9"},
+        {"edited in place", [] { sRangeHigh[0] = u'1'; }, "2497.9", "OFL"},
+        {"same text, another string", [] { sRangeHigh = QString("1000.0"); }, "999.9", "999.9"},
+        {"cleared", [] { sRangeHigh.clear(); }, "99999.0", "99999.0"},
+        {"lower cleared", [] { sRangeLow.clear(); }, "-99999.0", "-99999.0"},
+        {"not a number", [] { sRangeHigh = QStringLiteral("OFL"); }, "99999.0", "99999.0"},
+        {"beyond single precision", [] { sRangeHigh = QStringLiteral("1e39"); }, "1e38", "1e38"},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        QVERIFY2(DiffTemp(QString::fromLatin1(step.value), QString()) == QLatin1String(step.marked),
+                 step.what);
+        const float v = float(QByteArray(step.value).toDouble());
+        const QString *mark = RangeMarkOf(v);
+        QCOMPARE(mark ? *mark : QString::fromLatin1(step.value), QLatin1String(step.marked));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMeasure)

@@ -1,5 +1,6 @@
 #include "platform/registry/LivePorts.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/WholeText.h"
 #include "skinkey/SkinKeyFactory.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -548,6 +549,40 @@ private slots:
         QVERIFY2(text.contains("\n[HKEY_CURRENT_USER\\Set]\n" + written + "\n"), text.constData());
         QCOMPARE(read("Set"), expected);
         QCOMPARE(read("Other"), expected);
+    }
+
+    void textsAreDecodedWhole_data()
+    {
+        // The quick decoding of texts without a leading mark beside a decoder that keeps
+        // every character, on marks, broken sequences and plain bytes.
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("leadingMarks"); // U+FEFF the text begins with
+        const QByteArray mark("\xEF\xBB\xBF");
+        QTest::newRow("plain") << QByteArray("20.0") << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("mark") << mark + "20.0" << 1;
+        QTest::newRow("mark alone") << mark << 1;
+        QTest::newRow("two marks") << mark + mark + "x" << 2;
+        QTest::newRow("mark inside") << "x" + mark + "y" << 0;
+        QTest::newRow("part of a mark") << mark.left(2) + "x" << 0;
+        QTest::newRow("mark, then a broken sequence") << mark + "\xE2\x82" << 1;
+        QTest::newRow("broken sequence") << QByteArray("a\xFF") + "b\xC3" << 0;
+        QTest::newRow("ring and no-break space") << QByteArray("\xCB\x9A") + "C\xC2\xA0" << 0;
+    }
+
+    void textsAreDecodedWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, leadingMarks);
+        const QString whole = wholeText(bytes, QStringConverter::Utf8);
+        QCOMPARE(textFromUtf8(bytes), whole);
+        int marks = 0;
+        while (marks < whole.size() && whole[marks] == QChar(QChar::ByteOrderMark))
+            ++marks;
+        QCOMPARE(marks, leadingMarks);
+        // Nothing else is lost: the text without its marks is what Qt's own decoding gives.
+        QCOMPARE(whole.mid(leadingMarks),
+                 QString::fromUtf8(bytes).mid(std::max(0, leadingMarks - 1)));
     }
 
     void registersTheLibraryWhereItIs_data()

@@ -180,10 +180,10 @@ RecordingView viewOf(frmMdiMain &w)
     std::sort(tables.begin(), tables.end(),
               [](const frmTableData *a, const frmTableData *b) { return a->msInput < b->msInput; });
     for (const frmTableData *t : tables) {
-        for (int r = 0; r < t->Grid().Rows(); ++r) {
+        for (int r = 0; r < t->Rows().Rows(); ++r) {
             QStringList cells;
             for (int c : {0, 3, 4, 5})
-                cells << t->Grid().TextMatrix(r, c);
+                cells << t->Rows().TextMatrix(r, c);
             v.tables << t->msInput + QStringLiteral(" row %1: ").arg(r) +
                             cells.join(QLatin1Char('|'));
         }
@@ -679,10 +679,10 @@ void TestRuns::unitChangedDuringRecording()
     const auto tableRow = [](const frmTableData &t, int r) {
         QStringList cells;
         for (int c = 0; c < 6; ++c)
-            cells << t.Grid().TextMatrix(r, c);
+            cells << t.Rows().TextMatrix(r, c);
         return cells;
     };
-    QCOMPARE(t1->Grid().Rows(), 4 + n);
+    QCOMPARE(t1->Rows().Rows(), 4 + n);
     for (int r = 0; r < n; ++r) {
         const QStringList cells = tableRow(*t1, 4 + r);
         QCOMPARE(cells[0], QString::number(r + 1));
@@ -692,7 +692,7 @@ void TestRuns::unitChangedDuringRecording()
     QCOMPARE(t1->Chart().LeftTitle(), QStringLiteral("Temp(") + symbol + QLatin1Char(')'));
     QCOMPARE(linePoints(t1->Chart().widget()->graph(0)), flatLine(n, values[1]));
     // The T2 window: the two rows it had, no more.
-    QCOMPARE(t2->Grid().Rows(), 4 + 2);
+    QCOMPARE(t2->Rows().Rows(), 4 + 2);
     for (int r = 4; r < 6; ++r)
         QCOMPARE(tableRow(*t2, r).mid(3), (QStringList{values[0], values[2], symbol}));
     QCOMPARE(linePoints(t2->Chart().widget()->graph(0)), flatLine(2, values[2]));

@@ -10,6 +10,7 @@
 #include "platform/ShowMsg.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
+#include "views/TableGridView.h"
 #include "views/TableRows.h"
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
@@ -17,18 +18,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QProcess>
-#include <QPaintEvent>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <qcustomplot.h>
@@ -68,7 +73,7 @@ QString RowText(const frmTableData &t, int row, int firstCol = 1)
 {
     QStringList cells;
     for (int c = firstCol; c < TableRows::Cols; ++c)
-        cells << t.Grid().TextMatrix(row, c);
+        cells << t.Rows().TextMatrix(row, c);
     return cells.join('|');
 }
 
@@ -133,16 +138,15 @@ class PlainTable
 
   private:
     using Row = std::array<QString, 6>;
-    QString Plain(int row, int col) const { return TableRows::PlainNumber(m_rows[row][col]); }
+    QString Plain(int row, int col) const { return TableCells::PlainNumber(m_rows[row][col]); }
     QString Cell(const QString &v) const
     {
         if (!m_rules.IsOverRange(v))
-            return TableRows::DisplayText(v);
+            return TableCells::DisplayText(v);
         double number = 0;
         double low = 0;
-        TableRows::ReadValue(v, number);
-        return TableRows::ReadValue(sRangeLow, low) && float(number) <= float(low) ? MarkNegOfl
-                                                                                   : MarkOfl;
+        ReadNumber(v, &number);
+        return ReadNumber(sRangeLow, &low) && float(number) <= float(low) ? MarkNegOfl : MarkOfl;
     }
     void Set(int row, const QString &dateTime, const QString &value, const QString &setValue)
     {
@@ -165,6 +169,64 @@ class PlainTable
     QString m_unit;
     QList<Row> m_rows = QList<Row>(4);
 };
+
+/// The pixels of a widget as they stand in its window's backing store or on screen, stale
+/// ones included: what the user sees, not what the widget would paint now.
+QImage ShownImage(QWidget *w)
+{
+    QWidget *top = w->window();
+    const QPoint at = w->mapTo(top, QPoint());
+    QScreen *screen = top->windowHandle() ? top->windowHandle()->screen() : nullptr;
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+/// Where two pictures of the same widget differ, as "n pixels from row y" or empty.
+QString PictureDifference(const QImage &shown, const QImage &repainted)
+{
+    if (shown.isNull() || shown.size() != repainted.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(repainted.width())
+            .arg(repainted.height());
+    int count = 0;
+    int first = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(repainted.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (a[x] != b[x]) {
+                ++count;
+                if (first < 0)
+                    first = y;
+            }
+        }
+    }
+    return count ? QStringLiteral("%1 pixels differ from pixel row %2").arg(count).arg(first)
+                 : QString();
+}
+
+/// How the pixels shown of a widget differ from a repaint of all of it; empty when they
+/// do not. The repaints already asked for run first. The two pictures of a difference are
+/// left in the temporary folder.
+QString StalePixels(QWidget *w)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QImage shown = ShownImage(w);
+    w->repaint();
+    const QImage repainted = ShownImage(w);
+    const QString difference = PictureDifference(shown, repainted);
+    if (!difference.isEmpty()) {
+        shown.save(QDir::temp().filePath(QStringLiteral("stale-shown.png")));
+        repainted.save(QDir::temp().filePath(QStringLiteral("stale-repainted.png")));
+    }
+    return difference;
+}
 
 /// The regions a widget paints, while it is watched.
 class PaintWatch : public QObject
@@ -247,9 +309,15 @@ class TestTables : public QObject
     void rowsFollowTheRulesForAnyValues_data();
     void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
+    void chartPointsKeepTheirPlacesAfterARebuild_data();
+    void chartPointsKeepTheirPlacesAfterARebuild();
     void newRowInsertsOneRowWithoutReset();
     void newRowRepaintsWhereItChanged_data();
     void newRowRepaintsWhereItChanged();
+    void growingTablesShowWhatAWholeRepaintShows_data();
+    void growingTablesShowWhatAWholeRepaintShows();
+    void gridViewShowsWhatAWholeRepaintShows_data();
+    void gridViewShowsWhatAWholeRepaintShows();
     void ownRangeTest_data();
     void ownRangeTest();
     void displayText_data();
@@ -368,8 +436,8 @@ void TestTables::liveRows()
     Q_EMIT m_main->TestStart();
     Record({t1, t2, t3, t4, set}, 0);
 
-    QCOMPARE(t->Grid().Rows(), 5);
-    QCOMPARE(t->Grid().TextMatrix(4, 0), QStringLiteral("1"));
+    QCOMPARE(t->Rows().Rows(), 5);
+    QCOMPARE(t->Rows().TextMatrix(4, 0), QStringLiteral("1"));
     QCOMPARE(RowText(*t, 4), row);
     QCOMPARE(PointsText(*t), points);
     // The view sees the new row.
@@ -433,9 +501,9 @@ void TestTables::summaryRows()
     for (int i = 0; i < values.size(); ++i)
         Record({values[i], "1.0", "1.0", "1.0", QString::number(21 + i) + ".0"}, i);
 
-    QCOMPARE(t->Grid().TextMatrix(1, 0), QStringLiteral("Avg"));
-    QCOMPARE(t->Grid().TextMatrix(2, 0), QStringLiteral("Max"));
-    QCOMPARE(t->Grid().TextMatrix(3, 0), QStringLiteral("Min"));
+    QCOMPARE(t->Rows().TextMatrix(1, 0), QStringLiteral("Avg"));
+    QCOMPARE(t->Rows().TextMatrix(2, 0), QStringLiteral("Max"));
+    QCOMPARE(t->Rows().TextMatrix(3, 0), QStringLiteral("Min"));
     QCOMPARE(RowText(*t, 1), avg);
     QCOMPARE(RowText(*t, 2), max);
     QCOMPARE(RowText(*t, 3), min);
@@ -505,10 +573,10 @@ void TestTables::rebuildFromStore()
     else
         Q_EMIT m_main->FileDataArrive(0);
 
-    QCOMPARE(t->Grid().Rows(), 4 + samples.size());
+    QCOMPARE(t->Rows().Rows(), 4 + samples.size());
     QStringList shown;
-    for (int r = 4; r < t->Grid().Rows(); ++r)
-        shown << t->Grid().TextMatrix(r, 0) + ':' + t->Grid().TextMatrix(r, 4);
+    for (int r = 4; r < t->Rows().Rows(); ++r)
+        shown << t->Rows().TextMatrix(r, 0) + ':' + t->Rows().TextMatrix(r, 4);
     QCOMPARE(shown.join(' '), rows);
     QCOMPARE(RowText(*t, 1), avg);
     QCOMPARE(RowText(*t, 2), max);
@@ -594,16 +662,16 @@ void TestTables::rowsFollowTheRulesForAnyValues()
 
     for (const auto &[table, plain] :
          {std::pair<frmTableData *, const PlainTable *>{live, &plainLive}, {rebuilt, &plainStore}}) {
-        QCOMPARE(table->Grid().Rows(), plain->Rows());
+        QCOMPARE(table->Rows().Rows(), plain->Rows());
         for (int r = 1; r < plain->Rows(); ++r) {
             for (int c = 1; c < TableRows::Cols; ++c) {
-                if (table->Grid().TextMatrix(r, c) != plain->Text(r, c)) {
+                if (table->Rows().TextMatrix(r, c) != plain->Text(r, c)) {
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: \"%4\", the rules give "
                                                     "\"%5\"")
                                          .arg(table == live ? "live" : "rebuilt")
                                          .arg(r)
                                          .arg(c)
-                                         .arg(table->Grid().TextMatrix(r, c), plain->Text(r, c))));
+                                         .arg(table->Rows().TextMatrix(r, c), plain->Text(r, c))));
                 }
             }
         }
@@ -647,7 +715,7 @@ void TestTables::rebuildReportsProgressUnderTheCaption()
     // A window loaded while data are held rebuilds under its design caption.
     FillStore(mcVK511, dmFileData, {T1Sample("20.0"), T1Sample("21.0")});
     frmTableData *first = OpenTable(QString());
-    QCOMPARE(first->Grid().Rows(), 6);
+    QCOMPARE(first->Rows().Rows(), 6);
     QVERIFY(frmLogProcess::Loaded());
     const auto *status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Repair of the Data table."));
@@ -660,7 +728,7 @@ void TestTables::rebuildReportsProgressUnderTheCaption()
     QVERIFY(frmLogProcess::Loaded());
     status = frmLogProcess::Loaded()->findChild<QLabel *>("lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Repair of the T1 table."));
-    QCOMPARE(t1->Grid().TextMatrix(5, 4), QStringLiteral("21.0"));
+    QCOMPARE(t1->Rows().TextMatrix(5, 4), QStringLiteral("21.0"));
 }
 
 void TestTables::liveRowAfterRebuildContinuesNumbering()
@@ -671,13 +739,87 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(ButtonState(*t), QStringLiteral("off on off"));
     QCOMPARE(PointsText(*t), QStringLiteral("1:20"));
     Record(T1Sample("26.0"), 2);
-    QCOMPARE(t->Grid().Rows(), 7);
-    QCOMPARE(t->Grid().TextMatrix(6, 0), QStringLiteral("3"));
+    QCOMPARE(t->Rows().Rows(), 7);
+    QCOMPARE(t->Rows().TextMatrix(6, 0), QStringLiteral("3"));
     QCOMPARE(RowText(*t, 6), QStringLiteral("2026/01/02|03:04:07|21.0|26.0|˚C"));
-    // The live point takes the point count + 1 as x.
+    // The live point follows the last point.
     QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
     // A mark counts in n at the average it leaves standing: (20.0 × 2 + 26.0) / 3.
     QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|22.0|˚C"));
+}
+
+void TestTables::chartPointsKeepTheirPlacesAfterARebuild_data()
+{
+    QTest::addColumn<QStringList>("stored"); // T1 values taken before the window opens
+    QTest::addColumn<QStringList>("steps");  // live T1 values; "convert": a change of unit
+    QTest::addColumn<QString>("points");     // x:y@sample whose date and time label x
+
+    QTest::newRow("OPEN in the middle of the stored rows")
+        << QStringList{"20.0", "OPEN", "22.0"} << QStringList{"26.0", "27.0"}
+        << "1:20@1 3:22@3 4:26@4 5:27@5";
+    QTest::newRow("OPEN as the last stored row")
+        << QStringList{"20.0", "21.0", "OPEN"} << QStringList{"26.0", "OPEN", "27.0"}
+        << "1:20@1 2:21@2 3:26@4 4:27@6";
+    QTest::newRow("OPEN as the first stored row")
+        << QStringList{"OPEN", "21.0"} << QStringList{"22.0"} << "2:21@2 3:22@3";
+    QTest::newRow("rebuilt after a change of unit, OPEN among the rows")
+        << QStringList{"20.0", "OPEN", "22.0"}
+        << QStringList{"24.0", "OPEN", "convert", "26.0", "convert", "28.0"}
+        << "1:20@1 3:22@3 4:24@4 6:26@6 7:28@7";
+    QTest::newRow("nothing stored: live points without gaps")
+        << QStringList() << QStringList{"20.0", "OPEN", "22.0", "convert", "23.0"}
+        << "1:20@1 3:22@3 4:23@4";
+}
+
+void TestTables::chartPointsKeepTheirPlacesAfterARebuild()
+{
+    // However the chart was built, rebuilt from the store or point by point as samples come,
+    // no two points share an x, and each x is labelled with the date and time of the sample
+    // plotted there.
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, points);
+
+    m_main->show();
+    QList<Sample> samples;
+    for (const QString &value : stored)
+        samples.append(T1Sample(value));
+    FillStore(mcVK514, dmRealTime, samples);
+    frmTableData *t = OpenTable("T1");
+    if (stored.isEmpty())
+        Q_EMIT m_main->TestStart();
+    int taken = int(stored.size());
+    for (const QString &step : steps) {
+        if (step == QLatin1String("convert"))
+            Q_EMIT m_main->DataConverted();
+        else
+            Record(T1Sample(step), taken++);
+    }
+
+    // Shown wide enough for a label under every sample number.
+    Click(*t, 4);
+    auto *frame = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    QVERIFY(frame);
+    frame->resize(1200, 400);
+    QCustomPlot *plot = t->Chart().widget();
+    QTRY_VERIFY(plot->axisRect()->width() > 800);
+    plot->replot();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+
+    QStringList shown;
+    for (const QPointF &p : Points(*t)) {
+        const int at = int(ticks.indexOf(p.x()));
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("no tick at x %1").arg(p.x())));
+        int sample = 0;
+        for (int i = 0; i < taken; ++i) {
+            const QDateTime stamp = QDateTime::fromString(Stamp(i), "yyyy/MM/dd hh:mm:ss");
+            if (labels[at] == stamp.toString("yyyy/MM/dd\nhh:mm:ss"))
+                sample = i + 1;
+        }
+        shown << QStringLiteral("%1:%2@%3").arg(p.x()).arg(p.y()).arg(sample);
+    }
+    QCOMPARE(shown.join(' '), points);
 }
 
 void TestTables::newRowRepaintsWhereItChanged_data()
@@ -719,6 +861,161 @@ void TestTables::newRowRepaintsWhereItChanged()
              qPrintable(QStringLiteral("%1 of %2 pixels repainted")
                             .arg(area)
                             .arg(whole.width() * whole.height())));
+}
+
+void TestTables::growingTablesShowWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<QSize>("mainSize");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("dialog");
+
+    const QStringList six{"T1", "T2", "T3", "T4", "T1-T2", "T3-T4"};
+    QTest::newRow("six tiled in 1600x1000") << QSize(1600, 1000) << six << 70 << false;
+    QTest::newRow("six tiled in 1000x700") << QSize(1000, 700) << six << 50 << false;
+    QTest::newRow("six tiled in 640x480, short and narrow")
+        << QSize(640, 480) << six << 40 << false;
+    QTest::newRow("six tiled with a dialog over them part of the time")
+        << QSize(1600, 1000) << six << 70 << true;
+    QTest::newRow("one table filling 400x300")
+        << QSize(400, 300) << QStringList{"T1"} << 40 << true;
+}
+
+void TestTables::growingTablesShowWhatAWholeRepaintShows()
+{
+    // Whatever a table window repaints of itself for a new row, the pixels shown are those
+    // of a repaint of the whole table, at every step: before the new row is scrolled into
+    // view and after, and with a dialog over the windows.
+    QFETCH(QSize, mainSize);
+    QFETCH(QStringList, channels);
+    QFETCH(int, samples);
+    QFETCH(bool, dialog);
+
+    m_main->mnMode = dmRealTime;
+    m_main->resize(mainSize);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QList<frmTableData *> tables;
+    for (const QString &channel : channels)
+        tables << OpenTable(channel);
+    m_main->mdiArea()->tileSubWindows();
+    Q_EMIT m_main->TestStart();
+
+    QDialog over(m_main.get());
+    over.setWindowModality(Qt::ApplicationModal);
+    over.resize(300, 120);
+    const auto lastRowShown = [](const frmTableData *t) {
+        const QTableView *view = t->Table();
+        const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 1);
+        return view->viewport()->rect().contains(view->visualRect(last));
+    };
+    const auto check = [&](int sample, const char *when) {
+        for (frmTableData *t : tables) {
+            const QString stale = StalePixels(t->Table()->viewport());
+            if (!stale.isEmpty()) {
+                qWarning("%s", qPrintable(QStringLiteral("%1 after sample %2, %3: %4")
+                                              .arg(t->msInput)
+                                              .arg(sample)
+                                              .arg(QLatin1String(when), stale)));
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (int i = 0; i < samples; ++i) {
+        if (dialog && i == samples / 3) {
+            over.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&over));
+        } else if (dialog && i == 2 * samples / 3) {
+            over.hide();
+        }
+        Record(T1Sample(QString::number(20 + i % 7) + ".0"), i);
+        QVERIFY2(check(i + 1, "before it is scrolled into view"), "stale pixels on screen");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::all_of(tables.begin(), tables.end(), lastRowShown); }));
+        QVERIFY2(check(i + 1, "after it is scrolled into view"), "stale pixels on screen");
+    }
+
+    // Every row of every table is one line high, the same in all of them.
+    const int height = tables.first()->Table()->rowHeight(0);
+    QVERIFY(height > 0);
+    for (const frmTableData *t : tables) {
+        const QTableView *view = t->Table();
+        QCOMPARE(view->model()->rowCount(), samples + 3);
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->rowHeight(r) != height)
+                QFAIL(qPrintable(QStringLiteral("%1: row %2 is %3 pixels high, row 0 %4")
+                                     .arg(t->msInput)
+                                     .arg(r)
+                                     .arg(view->rowHeight(r))
+                                     .arg(height)));
+        }
+    }
+}
+
+void TestTables::gridViewShowsWhatAWholeRepaintShows_data()
+{
+    QTest::addColumn<int>("rows");       // before the steps
+    QTest::addColumn<bool>("followEnd"); // scrolled to the last row after each step
+    QTest::addColumn<bool>("perRow");    // scrolled row by row instead of pixel by pixel
+    QTest::addColumn<QString>("steps");  // per turn of the event loop: a append, c change
+
+    QTest::newRow("appended below a table in view") << 2 << false << false << "a a a";
+    QTest::newRow("appended and followed") << 30 << true << false << "a a a a";
+    QTest::newRow("appended and followed, row by row") << 30 << true << true << "a a a a";
+    QTest::newRow("appended, not followed") << 30 << false << false << "a a a";
+    QTest::newRow("cell changed, then rows appended") << 2 << false << false << "ca ca";
+    QTest::newRow("cell changed while an appended row waits") << 2 << false << false << "aca aca";
+    QTest::newRow("the same, followed") << 30 << true << false << "aca aca";
+}
+
+void TestTables::gridViewShowsWhatAWholeRepaintShows()
+{
+    // The table windows' view by itself, over a plain model: rows appended and cells
+    // changed in any order within a turn of the event loop leave no stale pixels.
+    QFETCH(int, rows);
+    QFETCH(bool, followEnd);
+    QFETCH(bool, perRow);
+    QFETCH(QString, steps);
+
+    QStandardItemModel model(0, 3);
+    const auto append = [&model] {
+        QList<QStandardItem *> row;
+        for (int c = 0; c < 3; ++c)
+            row << new QStandardItem(QStringLiteral("r%1 c%2").arg(model.rowCount()).arg(c));
+        model.appendRow(row);
+    };
+    for (int r = 0; r < rows; ++r)
+        append();
+    TableGridView view;
+    view.setModel(&model);
+    if (perRow)
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (followEnd)
+        view.scrollToBottom();
+    QVERIFY2(StalePixels(view.viewport()).isEmpty(), "stale before the steps");
+
+    int changes = 0;
+    for (const QString &turn : steps.split(QLatin1Char(' '))) {
+        for (const QChar step : turn) {
+            if (step == QLatin1Char('a'))
+                append();
+            else
+                model.item(0, 1)->setText(QStringLiteral("changed %1").arg(++changes));
+        }
+        const QString stale = StalePixels(view.viewport());
+        QVERIFY2(stale.isEmpty(), qPrintable(turn + QStringLiteral(": ") + stale));
+        if (followEnd) {
+            view.scrollToBottom();
+            const QString scrolled = StalePixels(view.viewport());
+            QVERIFY2(scrolled.isEmpty(),
+                     qPrintable(turn + QStringLiteral(", scrolled: ") + scrolled));
+        }
+    }
 }
 
 void TestTables::newRowInsertsOneRowWithoutReset()
@@ -805,7 +1102,7 @@ void TestTables::displayText()
 {
     QFETCH(QString, value);
     QFETCH(QString, shown);
-    QCOMPARE(TableRows::DisplayText(value), shown);
+    QCOMPARE(TableCells::DisplayText(value), shown);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -938,8 +1235,8 @@ void TestTables::buttonStates()
     QCOMPARE(t->tlbMenuButton(5)->isEnabled(), copy);
     QCOMPARE(t->IntervalShown(), intervalShown);
     QStringList shown;
-    for (int r = 4; r < t->Grid().Rows(); ++r)
-        shown << t->Grid().TextMatrix(r, 0) + ':' + t->Grid().TextMatrix(r, 4);
+    for (int r = 4; r < t->Rows().Rows(); ++r)
+        shown << t->Rows().TextMatrix(r, 0) + ':' + t->Rows().TextMatrix(r, 4);
     QCOMPARE(shown.join(' '), rows);
     // Print is never switched off.
     QVERIFY(t->tlbMenuButton(6)->isEnabled());

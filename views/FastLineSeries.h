@@ -5,9 +5,10 @@
 // its x unless it stands for an over-range mark; the chart keeps the texts, once for all
 // lines.
 //
-// The points are kept here rather than in the chart kit's container, in 8 bytes each: the
-// values, and the x positions as runs of consecutive sample numbers, which one recording or
-// file makes a single run of. The kit's line then draws, hit-tests and ranges from them.
+// The points are kept here rather than in the chart kit's container, in about 10.3 bytes
+// each: the value's 8, its share of the block index's 2.3 (MinMaxIndex), and the x positions
+// as runs of consecutive sample numbers, which one recording or file makes a single run of.
+// The kit's line then draws, hit-tests and ranges from them.
 
 #include "views/MinMaxIndex.h"
 
@@ -81,6 +82,7 @@ class FastLineSeries : public QCPGraph
     QVector<QPointF> VisibleLines() const;
 
     std::vector<double> m_values;
+    static_assert(sizeof(double) == 8, "a point's value takes 8 bytes");
     std::vector<Run> m_runs;
     std::vector<double> m_unlabelledXs; // ascending; marks are few
     const std::function<QString(qint64 x)> *m_times = nullptr;

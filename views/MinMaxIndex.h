@@ -38,6 +38,9 @@ class MinMaxIndex
         double Min;
         double Max;
     };
+    // 16 bytes per block of 8 values, and a seventh more for the levels above: under 2.3
+    // bytes a value.
+    static_assert(sizeof(Span) == 16 && BlockSize == 8, "the blocks take 2 bytes a value");
 
     int m_count = 0;
     std::array<std::vector<Span>, Levels> m_levels; // whole blocks only

@@ -7,7 +7,7 @@
 const QColor TableDataModel::FixedColor(192, 192, 255);
 
 TableDataModel::TableDataModel(const TableRows &rows, QObject *parent)
-    : QAbstractTableModel(parent), m_grid(rows)
+    : QAbstractTableModel(parent), m_tableRows(rows)
 {
     Reload();
 }
@@ -29,7 +29,7 @@ QVariant TableDataModel::data(const QModelIndex &index, int role) const
     const int row = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return m_grid.TextMatrix(row, index.column());
+        return m_tableRows.TextMatrix(row, index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:
@@ -56,7 +56,7 @@ QVariant TableDataModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
-        return m_grid.TextMatrix(TableRows::TitleRow, section);
+        return m_tableRows.TextMatrix(TableRows::TitleRow, section);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
@@ -66,14 +66,14 @@ void TableDataModel::Reload()
 {
     beginResetModel();
     m_shown.clear();
-    m_rows = std::max(0, m_grid.Rows() - 1);
+    m_rows = std::max(0, m_tableRows.Rows() - 1);
     m_cols = TableRows::Cols;
     endResetModel();
 }
 
 void TableDataModel::RowsAppended()
 {
-    const int rows = std::max(0, m_grid.Rows() - 1);
+    const int rows = std::max(0, m_tableRows.Rows() - 1);
     if (rows <= m_rows)
         return;
     beginInsertRows(QModelIndex(), m_rows, rows - 1);
@@ -89,7 +89,7 @@ void TableDataModel::RowsChanged(int first, int last)
     // the summary rows change a few cells per sample.
     for (int row = from; row <= to; ++row) {
         for (int col = 0; col < m_cols; ++col) {
-            const QString text = m_grid.TextMatrix(row + 1, col);
+            const QString text = m_tableRows.TextMatrix(row + 1, col);
             const auto key = std::make_pair(row, col);
             const auto seen = m_shown.find(key);
             if (seen != m_shown.end() && seen->second == text)

@@ -38,8 +38,8 @@ class TableDataModel : public QAbstractTableModel
     static int ModelRow(int gridRow) { return gridRow - 1; }
 
   private:
-    const TableRows &m_grid;
-    int m_rows = 0; // grid rows the views have been told of, title row excluded
+    const TableRows &m_tableRows; // the window's rows, which this model shows
+    int m_rows = 0;               // grid rows the views have been told of, title row excluded
     std::map<std::pair<int, int>, QString> m_shown; // changed cells' texts last told of
     int m_cols = 0;
 };

@@ -4,13 +4,15 @@
 // summaries are plain logic.
 //
 // Eleven days of one-second samples are a million rows, so a row is not kept as text: it holds
-// its time stamp packed, and its set value and channel value as the tenths of the number
-// shown, or as an index into the few other texts a table shows (marks, damaged cells). The
-// texts are made when a row is looked at. The summary rows are kept the same way, and
-// every rule reads them as the text they show.
+// its date and time as one code (TableStamps), and its set value and channel value as cell
+// codes (TableCells). The texts are made when a row is looked at. The summary rows are kept
+// the same way, and every rule reads them as the text they show.
+
+#include "views/TableCells.h"
+#include "views/TableStamps.h"
+#include "views/TableValue.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -34,28 +36,7 @@ class TableRows
     static constexpr int ValueCol = 4;
     static constexpr int UnitCol = 5;
 
-    /// A value text as the rules take it in: the text itself where it is needed, and its
-    /// number read once.
-    class Value
-    {
-      public:
-        Value() = default;
-        static Value FromText(const QString &text);
-        /// A cell of a data store as DiffTemp(cell, "") returns it: the cell, or the
-        /// over-range mark that a number at or beyond a limit becomes.
-        static Value FromStoreCell(QByteArrayView cell);
-
-        bool IsEmpty() const { return m_kind == Empty; }
-        /// The text (made on demand for a value read from a cell).
-        QString Text() const;
-
-      private:
-        friend class TableRows;
-        enum Kind : quint8 { Empty, Tenths, Other };
-        Kind m_kind = Empty;
-        qint64 m_tenths = 0; // Tenths: the text is the one-decimal number of these tenths
-        QString m_text;      // Other: the text
-    };
+    using Value = TableValue;
 
     /// The channel shown: "T1" ... "T4", "T1-T2", "T3-T4"; empty for a window of File > New.
     QString msInput;
@@ -89,13 +70,13 @@ class TableRows
     /// its row.
     void AddSample(QByteArrayView date, QByteArrayView time, const Value &value,
                    const Value &setValue, qint32 n);
-    /// The channel's value in one row of a data store; empty for an input the store's model
-    /// does not have. The cells of the row come in, as FlexGrid::rowUtf8 gives them.
-    Value FileValue(const QString &name, const QByteArrayView *cells, int storeCols) const;
+    /// The channel's value in one row of a data store, as GetFileValue has it. The cells of
+    /// the row come in, as FlexGrid::rowUtf8 gives them.
+    static Value FileValue(const QString &name, const QByteArrayView *cells, int storeCols);
 
     /// The chart's y for a value: the value, or the limit an over-range mark stands for;
     /// false for a value without a point.
-    static bool PointValue(const Value &value, double &y);
+    static bool PointValue(const Value &value, double &y) { return value.ChartY(y); }
 
     /// The channel's value in the live sample, with the over-range marks.
     static QString GetRealValue(const QString &name);
@@ -103,69 +84,41 @@ class TableRows
     /// an input the store's model does not have.
     static QString GetFileValue(const FlexGrid &store, const QString &name, int r);
 
-    /// Reads a numeric text (as the measurement routines count one numeric); false for a
-    /// mark, an empty text or anything else that is not a number.
-    static bool ReadValue(const QString &text, double &value);
-    /// A value as the table shows it: "#,##0.0" for a number, any other text unchanged.
-    static QString DisplayText(const QString &value);
-    /// A cell's text with the thousands separators of a shown number taken out, so the
-    /// number reads back; any other text unchanged.
-    static QString PlainNumber(QStringView cell);
     /// A date-and-time text read as a sample's time stamp: "yyyy/mm/dd" and "hh:mm:ss".
     /// False when it is not a real date and time.
-    static bool SplitStamp(QStringView text, QString &date, QString &time);
+    static bool SplitStamp(QStringView text, QString &date, QString &time)
+    {
+        return TableStamps::Split(text, date, time);
+    }
 
   private:
-    // A shown value: even, a number of tenths (the code is twice them); odd, an index
-    // into m_texts (the code is twice it plus one). The empty text is index 0.
-    using Cell = qint32;
-    // A row's date and time: 0 both empty; a packed stamp (StampCode); or two text indices.
-    using Stamp = quint64;
+    using Cell = TableCells::Code;
+    using Stamp = TableStamps::Code;
 
     struct Row {
-        Stamp stamp = 0;
-        Cell set = 1;
-        Cell value = 1;
-        quint32 unit = 0; // index into m_texts
+        Stamp stamp = StampTexts::NoText;
+        Cell set = TableCells::EmptyCode;
+        Cell value = TableCells::EmptyCode;
+        quint32 unit = 0; // the unit's number among the cells' texts
     };
-
-    // What the measurement routines read from a value, once per use.
-    struct Reading {
-        bool numeric = false; // a number by the grammar
-        double d = 0;         // its value (infinite beyond a double)
-    };
-    static Reading Read(const Value &v);
-    static Value TenthsValue(qint64 tenths);
-    static Value DifferenceValue(float difference);
-    /// CalcAverage of two values: the running mean after the n-th value, "#0.0".
-    static Value Average(const Value &prev, const Value &value, qint32 n);
-    /// IsMaxValue and IsMinValue of two values: whether value replaces current.
-    template <class Beyond>
-    static bool Replaces(const Value &current, const Value &value, Beyond beyond);
+    // A million rows: 24 bytes each, the stamp's 8 setting the alignment.
+    static_assert(sizeof(Row) == 24, "a table row takes 24 bytes");
 
     bool IsDifference() const;
-    Cell MarkCell(const QString &mark) const;
+    // The window's own range test of a value read as a number: the mark its cell shows, or
+    // nullptr for none.
+    const QString *OwnRangeMark(const NumberReading &value) const;
     // What a value becomes in its cell: the window's own range mark, or the shown text.
-    Cell CellOf(const Value &value) const;
-    Cell TextCell(const QString &text) const;
-    QString CellText(Cell cell) const;
-    // A shown cell read as the rules read it back (thousands separators taken out).
-    Value CellValue(Cell cell) const;
-    Stamp StampOf(const QString &dateTime) const;
-    Stamp StampOf(QByteArrayView date, QByteArrayView time) const;
-    Stamp TwoTexts(const QString &date, const QString &time) const;
-    QString StampDate(Stamp stamp) const;
-    QString StampTime(Stamp stamp) const;
-    quint32 TextIndex(const QString &text) const;
+    Cell CellOf(const Value &value);
 
     // A sample's shown cells, for its row and the summary rows it lands in.
     struct Cells {
-        Cell value = 1;
-        Cell set = 1;
+        Cell value = TableCells::EmptyCode;
+        Cell set = TableCells::EmptyCode;
         bool hasValue = false;
         bool hasSet = false;
     };
-    Cells CellsOf(const Value &value, const Value &setValue) const;
+    Cells CellsOf(const Value &value, const Value &setValue);
     void Put(Row &row, const Stamp *stamp, const Cells &cells);
     void WriteRow(Row &row, const Stamp *stamp, const Value &value, const Value &setValue);
     void Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n,
@@ -175,13 +128,8 @@ class TableRows
 
     Row m_summary[3]; // the average, maximum and minimum rows
     std::vector<Row> m_samples;
-    // Texts other than numbers, once each; they grow only with unusual cells.
-    mutable std::vector<QString> m_texts;
-    mutable QHash<QString, quint32> m_textIndex;
-
-    // The last time stamp read: a sample's stamp goes to its row and to the summary rows.
-    mutable QString m_stampText;
-    mutable Stamp m_stamp = 0;
+    TableCells m_cells;
+    TableStamps m_stamps;
     QString m_unitText;
     quint32 m_unitIndex = 0;
 };

@@ -1,6 +1,6 @@
 #include "views/ValueTicker.h"
 
-#include "views/TableRows.h"
+#include "views/TableCells.h"
 
 #include <QFontMetrics>
 
@@ -28,5 +28,5 @@ QString ValueTicker::getTickLabel(double tick, const QLocale &, QChar, int)
 {
     // Ticks sit on multiples of the step: snap away the floating-point dust first.
     const double tenths = std::round(tick * 10.0) / 10.0;
-    return TableRows::DisplayText(QString::number(tenths, 'f', 1));
+    return TableCells::DisplayText(QString::number(tenths, 'f', 1));
 }

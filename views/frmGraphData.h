@@ -9,7 +9,7 @@
 #include <QColor>
 #include "main/modDataStore.h"
 #include "views/DeskLinks.h"
-#include "views/PointTimes.h"
+#include "views/PointTimeTexts.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -138,8 +138,9 @@ class frmGraphData : public QWidget
 
     // ---------------------------------------------------- state
     QPointer<frmMdiMain> RecordDesk;
-    DeskLinks m_deskLinks;   // the six data events and DataConverted
-    PointTimes msPointTimes; // entry k: date and time of the points at x = k + 1
+    DeskLinks m_deskLinks; // the six data events and DataConverted
+    // Entry k: the date-and-time text of the points at x = k + 1, as the cursor shows it.
+    PointTimeTexts msPointTimes;
     qint16 mnCursorSeries = 0;
     int m_yielding = 0; // routines on the stack that let the message loop run
     // The store row drawn at x = 1.

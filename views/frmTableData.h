@@ -40,7 +40,7 @@ class frmTableData : public QWidget
     void Show();
 
     // What the window shows, for a look from outside.
-    const TableRows &Grid() const { return m_rows; }
+    const TableRows &Rows() const { return m_rows; }
     const TableChart &Chart() const { return *m_chart; }
     QTableView *Table() const { return grdData; }
     /// Toolbar buttons by their 1-based position, the separator included.

@@ -118,7 +118,9 @@ void frmTableData::AddRealData()
 
     double y = 0;
     if (TableRows::PointValue(TableRows::Value::FromText(value), y)) {
-        const double x = m_chart->PointCount() + 1;
+        // After the last point: a rebuild leaves gaps where samples have none, so the count
+        // of points may be an x already taken.
+        const double x = m_chart->LastX() + 1;
         m_chart->AddPoint(x, y);
         SetPointLabel(qint64(x), row);
     }

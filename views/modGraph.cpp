@@ -5,11 +5,8 @@
 #include <QDate>
 #include <QTime>
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 AxisSpan FitLeftAxis(double min, double max)
 {
@@ -22,42 +19,13 @@ AxisSpan FitLeftAxis(double min, double max)
     return {min - margin, max + margin};
 }
 
-namespace
-{
-
-/// Digits of a whole number with a comma every three digits.
-QString GroupThousands(long long whole)
-{
-    QString digits = QString::number(whole);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return digits;
-}
-
-} // namespace
-
 QString FormatChartValue(double v)
 {
-    const double a = std::fabs(v);
+    qint64 tenths = 0;
     // Beyond 1e13 the 15 digits no longer reach the tenths; no temperature gets there.
-    if (!std::isfinite(v) || a >= 1e13)
+    if (!RoundToTenths(v, tenths))
         return QString::number(v, 'f', 1);
-    // "d.dddddddddddddde±XX": the value as the 15 significant digits a user would read.
-    char buf[40] = {};
-    std::snprintf(buf, sizeof buf, "%.14e", a);
-    const QByteArray text(buf);
-    const QByteArray digits = text.left(1) + text.mid(2, 14);
-    const int exponent = text.mid(17).toInt();
-    const int keep = exponent + 2; // digits of |v| × 10 before its point
-    long long tenths = 0;
-    if (keep > 0)
-        tenths = digits.left(keep).toLongLong();
-    const int next = keep >= 0 && keep < digits.size() ? digits.at(keep) - '0' : 0;
-    if (next >= 5)
-        ++tenths;
-    const QString body =
-        GroupThousands(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
-    return v < 0 && tenths > 0 ? QLatin1Char('-') + body : body;
+    return WithThousands(TenthsText(tenths));
 }
 
 namespace
@@ -123,65 +91,19 @@ double RoundHalfEven(double v)
 namespace
 {
 
-bool IsDigitChar(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// The code units of a text: numbers are plain ASCII, so UTF-16 and UTF-8 read alike.
-const char16_t *Units(QStringView text)
-{
-    return text.utf16();
-}
-
-const char *Units(QByteArrayView text)
-{
-    return text.data();
-}
-
 /// A cell or sample text read as a value to plot, without a copy; View is QStringView or
 /// QByteArrayView.
 template <class View> bool ReadPlotText(View text, double &value)
 {
-    using Char = std::remove_cv_t<std::remove_pointer_t<decltype(Units(text))>>;
-    const Char *p = Units(text);
-    const Char *end = p + text.size();
-    // Nearly every cell is "-?d+.d", whose value is its tenths divided by ten: the division
-    // rounds correctly, as reading the text does.
-    {
-        const Char *q = p + (p < end && *p == Char('-') ? 1 : 0);
-        const qsizetype digits = end - q - 2;
-        if (digits >= 1 && digits <= 15 && end[-2] == Char('.') && IsDigitChar(char16_t(end[-1]))) {
-            qint64 tenths = 0;
-            const Char *d = q;
-            for (; d < end - 2 && IsDigitChar(char16_t(*d)); ++d)
-                tenths = tenths * 10 + (*d - Char('0'));
-            if (d == end - 2) {
-                tenths = tenths * 10 + (end[-1] - Char('0'));
-                const double v = double(tenths) / 10.0;
-                value = q == p ? v : -v; // "-0.0" is a negative zero, as read
-                return true;
-            }
-        }
-    }
-    // What is numeric is the measurement routines' to say.
-    View number;
-    if (!NumberSpan(text, number))
-        return false;
-    // Too long for a temperature: the rebuild takes no point from it.
-    char buffer[64];
-    if (number.size() >= qsizetype(sizeof buffer))
-        return false;
-    qsizetype length = 0;
-    const Char *digits = Units(number);
-    for (qsizetype i = 0; i < number.size(); ++i) {
-        if (i == 0 && digits[i] == Char('+'))
-            continue; // the reader takes a minus sign only
-        buffer[length++] = char(digits[i]);
+    // Nearly every cell is a one-decimal number as the tenths are written: its value is
+    // their tenth, which the rebuild of a million rows gets without the general reading.
+    qint64 tenths = 0;
+    if (TenthsOfText(text, tenths)) {
+        value = double(tenths) / 10.0;
+        return true;
     }
     double v = 0;
-    const auto [stop, error] = std::from_chars(buffer, buffer + length, v);
-    if (error != std::errc() || stop != buffer + length || !std::isfinite(v))
+    if (!ReadNumber(text, &v) || !std::isfinite(v))
         return false;
     value = v;
     return true;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -407,13 +406,6 @@ LONG RegDeleteTreeA(HKEY key, const char *subKey)
         edit.hive.find(parent.root, parent.path)->removeChild(last);
     }
     return save(edit);
-}
-
-QString textFromUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                       QStringConverter::Flag::Stateless);
-    return decoder(bytes);
 }
 
 QString defaultRegistryFile()

@@ -10,6 +10,8 @@
 //    meter's USB serial devices); every other key lives in the default registry file
 //    (see defaultRegistryFile()).
 
+#include "platform/registry/WholeText.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
@@ -56,11 +58,6 @@ LONG RegSetValueExA(HKEY key, const char *valueName, DWORD type, const unsigned 
                     DWORD dataSize);
 /// Removes the key and everything under it.
 LONG RegDeleteTreeA(HKEY key, const char *subKey);
-
-/// Registry text (names and REG_SZ data are UTF-8) as a string, every character kept: a
-/// leading U+FEFF is part of the text, where QString::fromUtf8 would drop it as a byte
-/// order mark.
-QString textFromUtf8(QByteArrayView bytes);
 
 /// The file used when VK510_REGISTRY is not set: <user data folder>/VK510/registry.reg.
 QString defaultRegistryFile();

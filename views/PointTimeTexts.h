@@ -1,14 +1,16 @@
 #pragma once
-// The date and time of each x position of the trend chart: entry k holds the text of the
-// points at x = k + 1. A million samples are kept as packed stamps of 8 bytes each; a text
-// that is no stamp (a damaged file's cell) is kept as it came.
+// The date-and-time texts of the trend chart's x positions: entry k is the text of the
+// points at x = k + 1 (every line shares x). A million samples take a StampTexts code of 8
+// bytes each; a text that is no stamp (a damaged file's cell) is kept as it came.
+
+#include "views/StampTexts.h"
 
 #include <QByteArrayView>
 #include <QString>
 
 #include <vector>
 
-class PointTimes
+class PointTimeTexts
 {
   public:
     /// One empty entry, as after a reset of the chart.
@@ -18,6 +20,7 @@ class PointTimes
 
     int Size() const { return int(m_codes.size()); }
     bool IsEmpty() const { return m_codes.empty(); }
+    /// Entry k; empty for a k outside the list.
     QString At(int k) const;
     void Set(int k, const QString &text);
     void Append(const QString &text);
@@ -25,9 +28,6 @@ class PointTimes
     void Append(QByteArrayView date, QByteArrayView time);
 
   private:
-    quint64 Code(const QString &text);
-
-    // 0: the empty text; a packed stamp; else 1 + an index into m_texts.
-    std::vector<quint64> m_codes;
-    std::vector<QString> m_texts;
+    std::vector<StampTexts::Code> m_codes;
+    StampTexts m_texts;
 };

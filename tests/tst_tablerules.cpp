@@ -1,0 +1,369 @@
+// A table window's rules without a window: values read from data store cells beside
+// DiffTemp, averages and extremes beside the measurement routines, shown cells and how they
+// read back, and the codes that keep a row's date and time.
+#include "link/modSettings.h"
+#include "link/modZtComm.h"
+#include "main/modDataStore.h"
+#include "platform/FlexGrid.h"
+#include "views/PointTimeTexts.h"
+#include "views/StampTexts.h"
+#include "views/TableCells.h"
+#include "views/TableRows.h"
+#include "views/TableStamps.h"
+#include "views/TableValue.h"
+
+#include <QSet>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+
+/// Cell texts at the edges of the short ways: one-decimal numbers of every length, the
+/// limits and their neighbours, other number forms, marks and texts that are no number.
+QStringList EdgeTexts()
+{
+    return {"20.0",
+            "-0.0",
+            "0.0",
+            "-0.5",
+            "0.05",
+            "12.34",
+            "1e3",
+            " 5 ",
+            "24",
+            "+1.0",
+            "012.3",
+            "1.0e1",
+            "2.5E1",
+            "1E-05",
+            "1e-400",
+            "1e39",
+            "1e400",
+            "1370.0",
+            "1369.9",
+            "1369.95",
+            "-200.0",
+            "-199.9",
+            "2498.0",
+            "-328.0",
+            "752.0",
+            "12345678.9",
+            "123456789.1",
+            "53687091.1",
+            "53687091.2",
+            "-53687091.2",
+            "99999999999999.9",
+            "100000000000000.0",
+            "900719925474099.5",
+            "9007199254740993.1",
+            "1,234.5",
+            "1.25",
+            "OFL",
+            " -OFL",
+            "OPEN",
+            "",
+            "abc",
+            QString(QChar(QChar::ByteOrderMark)) + "20.0"};
+}
+
+/// The limits a data row of the tests runs under.
+void SetLimits(const QString &limits)
+{
+    if (limits == "K in degrees C") {
+        SetTempRange(ttK, ucCelsius);
+    } else if (limits == "T in degrees F") {
+        SetTempRange(ttT, ucFahrenheit);
+    } else if (limits == "upper only") {
+        sRangeHigh = QStringLiteral("1000.0");
+        sRangeLow.clear();
+    } else {
+        sRangeHigh.clear();
+        sRangeLow.clear();
+    }
+}
+
+void LimitRows()
+{
+    QTest::addColumn<QString>("limits");
+    for (const char *limits : {"K in degrees C", "T in degrees F", "upper only", "none"})
+        QTest::newRow(limits) << QString(limits);
+}
+
+} // namespace
+
+class TestTableRules : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void cleanup();
+
+    void storeValuesFollowDiffTemp_data() { LimitRows(); }
+    void storeValuesFollowDiffTemp();
+    void summariesFollowTheMeasurementRoutines_data() { LimitRows(); }
+    void summariesFollowTheMeasurementRoutines();
+    void cellsShowWhatTheRulesGive_data();
+    void cellsShowWhatTheRulesGive();
+    void stampTextsNeverAlias_data();
+    void stampTextsNeverAlias();
+    void tableStamps_data();
+    void tableStamps();
+    void pointTimeTexts();
+};
+
+void TestTableRules::cleanup()
+{
+    gUnit = ucCelsius;
+    SetTempRange(ttK);
+}
+
+void TestTableRules::storeValuesFollowDiffTemp()
+{
+    // Every pair of edge texts as the cells of a store row: each channel's value, read from
+    // the cells as the rebuild reads them, is DiffTemp of the channel's columns.
+    QFETCH(QString, limits);
+    SetLimits(limits);
+    const QStringList texts = EdgeTexts();
+    struct Channel {
+        const char *name;
+        int first;  // input column of DiffTemp's a
+        int second; // of its b; -1 for none
+    };
+    const Channel channels[] = {{"Set", 4, -1},  {"T1", 5, -1},   {"T2", 6, -1},
+                                {"T3", 7, -1},   {"T4", 8, -1},   {"T1-T2", 5, 6},
+                                {"T3-T4", 7, 8}, {"T1-T3", 5, 7}, {"", 5, -1}};
+    for (const int cols : {12, 9, 7}) {
+        const int inputs = SheetInputs(cols);
+        FlexGrid store;
+        store.setCols(cols);
+        store.setRows(SheetFirstDataRow + 1);
+        const int r = SheetFirstDataRow;
+        for (const QString &a : texts) {
+            for (const QString &b : texts) {
+                // Set and T1 hold a, T2 and T3 b, T4 a: every difference meets both orders.
+                const QString row[] = {a, a, b, b, a};
+                for (int c = SheetSetCol; c < cols && c <= 8; ++c)
+                    store.setTextMatrix(r, c, row[c - SheetSetCol]);
+                QByteArrayView cells[12];
+                store.rowUtf8(r, cells, cols);
+                for (const Channel &channel : channels) {
+                    const QString name = QString::fromLatin1(channel.name);
+                    // An input the store lacks, a difference of one, or a name of no
+                    // channel has no value.
+                    const bool known =
+                        name == "Set" || (name.size() == 2 && name[1].digitValue() <= inputs) ||
+                        (name == "T1-T2" && inputs >= 2) || (name == "T3-T4" && inputs >= 4);
+                    const QString expected =
+                        !known ? QString()
+                               : DiffTemp(row[channel.first - SheetSetCol],
+                                          channel.second < 0 ? QString()
+                                                             : row[channel.second - SheetSetCol]);
+                    const QString fromCells = TableRows::FileValue(name, cells, cols).Text();
+                    const QString fromTexts = TableRows::GetFileValue(store, name, r);
+                    if (fromCells != expected || fromTexts != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1 of \"%2\", \"%3\" in %4 columns: "
+                                                        "\"%5\" and \"%6\", DiffTemp gives \"%7\"")
+                                             .arg(name, a, b)
+                                             .arg(cols)
+                                             .arg(fromCells, fromTexts, expected)));
+                }
+            }
+        }
+    }
+}
+
+void TestTableRules::summariesFollowTheMeasurementRoutines()
+{
+    // The summary rows fold values as the table holds them; the routines take texts.
+    QFETCH(QString, limits);
+    SetLimits(limits);
+    const QStringList texts = EdgeTexts();
+    for (const QString &prev : texts) {
+        for (const QString &value : texts) {
+            const TableValue p = TableValue::FromText(prev);
+            const TableValue v = TableValue::FromText(value);
+            QCOMPARE(p.Text(), prev);
+            for (const qint32 n : {1, 2, 7, 0}) {
+                const QString mean = TableValue::Average(p, v, n).Text();
+                if (mean != CalcAverage(prev, value, n))
+                    QFAIL(qPrintable(QStringLiteral("average of \"%1\", \"%2\", %3: \"%4\", "
+                                                    "CalcAverage gives \"%5\"")
+                                         .arg(prev, value)
+                                         .arg(n)
+                                         .arg(mean, CalcAverage(prev, value, n))));
+            }
+            QCOMPARE(IsMaxValue(p.Read(), v.Read()), IsMaxValue(prev, value));
+            QCOMPARE(IsMinValue(p.Read(), v.Read()), IsMinValue(prev, value));
+        }
+    }
+}
+
+void TestTableRules::cellsShowWhatTheRulesGive_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("limits");
+    for (const char *channel : {"T1", "T1-T2"}) {
+        for (const char *limits : {"K in degrees C", "none"})
+            QTest::newRow(QByteArray(channel) + ", " + limits)
+                << QString(channel) << QString(limits);
+    }
+}
+
+void TestTableRules::cellsShowWhatTheRulesGive()
+{
+    // A cell shows "#,##0.0" of a number, the window's own mark where its test flags one,
+    // any other text as it came; read back, it is the number shown.
+    QFETCH(QString, channel);
+    QFETCH(QString, limits);
+    SetLimits(limits);
+    TableRows rows;
+    rows.msInput = channel;
+    rows.InitGrid();
+    for (const QString &value : EdgeTexts()) {
+        rows.AppendSample(QStringLiteral("2026/01/02 03:04:05"), value, value);
+        const int row = rows.Rows() - 1;
+        QString shown = TableCells::DisplayText(value);
+        if (rows.IsOverRange(value)) {
+            double v = 0;
+            double low = 0;
+            ReadNumber(value, &v);
+            shown = ReadNumber(sRangeLow, &low) && float(v) <= float(low) ? MarkNegOfl : MarkOfl;
+        }
+        QCOMPARE(rows.TextMatrix(row, TableRows::ValueCol), shown);
+        QCOMPARE(rows.TextMatrix(row, TableRows::SetCol), shown);
+
+        TableCells cells;
+        const TableCells::Code code = cells.OfShownText(shown);
+        QCOMPARE(cells.Text(code), shown);
+        QCOMPARE(cells.Value(code).Text(), TableCells::PlainNumber(shown));
+    }
+}
+
+void TestTableRules::stampTextsNeverAlias_data()
+{
+    QTest::addColumn<int>("pairIndexBits");
+    QTest::newRow("as built") << int(StampTexts::PairIndexBits);
+    QTest::newRow("two bits") << 2;
+    QTest::newRow("one bit") << 1;
+}
+
+void TestTableRules::stampTextsNeverAlias()
+{
+    // Many more texts than a pair code can number: each code still gives back its own
+    // texts, and no two texts share a code.
+    QFETCH(int, pairIndexBits);
+    StampTexts texts(pairIndexBits);
+    struct Kept {
+        StampTexts::Code code;
+        QString date, time, whole;
+    };
+    QList<Kept> kept;
+    for (int i = 0; i < 40; ++i) {
+        // Five-digit years and damaged cells do not pack.
+        const QString date = QStringLiteral("1%1/01/02").arg(2000 + i);
+        const QString time = QStringLiteral("03:04:%1").arg(i % 7, 2, 10, QLatin1Char('0'));
+        kept.append({texts.OfPair(date, time), date, time, date + ' ' + time});
+        const QString damaged = QStringLiteral("damaged %1").arg(i);
+        kept.append({texts.OfText(damaged), damaged, QString(), damaged});
+        const QString packs = QStringLiteral("2026/02/30 00:00:%1").arg(i % 60, 2, 10, QChar('0'));
+        kept.append({texts.KeepWhole(packs), packs, QString(), packs});
+        kept.append({texts.OfText(packs), packs.left(10), packs.mid(11), packs});
+    }
+    kept.append({texts.OfText(QString()), QString(), QString(), QString()});
+    QHash<StampTexts::Code, QString> seen;
+    for (const Kept &k : kept) {
+        QCOMPARE(texts.Date(k.code), k.date);
+        QCOMPARE(texts.Time(k.code), k.time);
+        QCOMPARE(texts.Text(k.code), k.whole);
+        const QString identity = k.date + '|' + k.time;
+        QVERIFY2(seen.value(k.code, identity) == identity,
+                 qPrintable("two texts share a code: " + identity));
+        seen.insert(k.code, identity);
+    }
+    texts.Clear();
+    QCOMPARE(texts.Date(texts.OfPair("x", "y")), QStringLiteral("x"));
+}
+
+void TestTableRules::tableStamps_data()
+{
+    QTest::addColumn<QString>("dateCell");
+    QTest::addColumn<QString>("timeCell");
+    QTest::addColumn<QString>("date"); // as the table shows them
+    QTest::addColumn<QString>("time");
+    QTest::newRow("live sample") << "2026/01/02"
+                                 << "03:04:05"
+                                 << "2026/01/02"
+                                 << "03:04:05";
+    QTest::newRow("log record, unpadded") << "2026/1/2"
+                                          << "3:4:5"
+                                          << "2026/01/02"
+                                          << "03:04:05";
+    QTest::newRow("five-digit year") << "12026/01/02"
+                                     << "03:04:05"
+                                     << "12026/01/02"
+                                     << "03:04:05";
+    QTest::newRow("no such day") << "2026/02/30"
+                                 << "00:00:00"
+                                 << "2026/02/30 00:00:00"
+                                 << "";
+    QTest::newRow("no such hour") << "2026/01/02"
+                                  << "25:00:00"
+                                  << "2026/01/02 25:00:00"
+                                  << "";
+    QTest::newRow("not a date") << "not a"
+                                << "date"
+                                << "not a date"
+                                << "";
+    QTest::newRow("empty cells") << ""
+                                 << ""
+                                 << " "
+                                 << "";
+}
+
+void TestTableRules::tableStamps()
+{
+    QFETCH(QString, dateCell);
+    QFETCH(QString, timeCell);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    TableStamps stamps;
+    const TableStamps::Code fromCells = stamps.OfCells(dateCell.toUtf8(), timeCell.toUtf8());
+    QCOMPARE(stamps.Date(fromCells), date);
+    QCOMPARE(stamps.Time(fromCells), time);
+    const TableStamps::Code fromText = stamps.OfText(dateCell + ' ' + timeCell);
+    QCOMPARE(stamps.Date(fromText), date);
+    QCOMPARE(stamps.Time(fromText), time);
+}
+
+void TestTableRules::pointTimeTexts()
+{
+    // Each x position's text comes back as it came, packed or not.
+    PointTimeTexts times;
+    times.Reset();
+    QCOMPARE(times.Size(), 1);
+    QCOMPARE(times.At(0), QString());
+    times.Set(0, QStringLiteral("2026/01/02 03:04:05"));
+    times.Append(QStringLiteral("2026/1/2 3:4:5"));
+    times.Append(QByteArrayView("2026/01/02"), QByteArrayView("03:04:06"));
+    times.Append(QByteArrayView("2026/01/02"), QByteArrayView("3:4:7"));
+    times.Append(QByteArrayView("\xEF\xBB\xBF"
+                                "2026/01/02"),
+                 QByteArrayView("03:04:08"));
+    times.Append(QString());
+    const QStringList expected = {"2026/01/02 03:04:05",
+                                  "2026/1/2 3:4:5",
+                                  "2026/01/02 03:04:06",
+                                  "2026/01/02 3:4:7",
+                                  QString(QChar(QChar::ByteOrderMark)) + "2026/01/02 03:04:08",
+                                  ""};
+    QCOMPARE(times.Size(), int(expected.size()));
+    for (int k = 0; k < expected.size(); ++k)
+        QCOMPARE(times.At(k), expected[k]);
+    QCOMPARE(times.At(-1), QString());
+    QCOMPARE(times.At(int(expected.size())), QString());
+}
+
+QTEST_GUILESS_MAIN(TestTableRules)
+#include "tst_tablerules.moc"

@@ -1,0 +1,116 @@
+#include "views/TableValue.h"
+
+#include "platform/FlexGrid.h"
+
+#include <cstdlib>
+
+TableValue TableValue::FromText(const QString &text)
+{
+    TableValue v;
+    if (text.isEmpty())
+        return v;
+    if (TenthsOfText(text, v.m_tenths) && std::abs(v.m_tenths) <= MaxTenths) {
+        v.m_kind = Number;
+    } else {
+        v.m_kind = Other;
+        v.m_text = text;
+    }
+    return v;
+}
+
+TableValue TableValue::FromTenths(qint64 tenths)
+{
+    if (std::abs(tenths) > MaxTenths)
+        return FromText(TenthsText(tenths));
+    TableValue v;
+    v.m_kind = Number;
+    v.m_tenths = tenths;
+    return v;
+}
+
+TableValue TableValue::FromStoreCell(QByteArrayView cell)
+{
+    if (cell.isEmpty())
+        return TableValue();
+    qint64 tenths = 0;
+    if (TenthsOfText(cell, tenths) && std::abs(tenths) <= MaxTenths) {
+        // DiffTemp's range test on the number its text reads as.
+        if (const QString *mark = RangeMarkOf(float(double(tenths) / 10.0)))
+            return FromText(*mark);
+        return FromTenths(tenths);
+    }
+    return FromText(DiffTemp(FlexGrid::TextOf(cell), QString()));
+}
+
+TableValue TableValue::FromStoreDifference(QByteArrayView a, QByteArrayView b)
+{
+    // Two numbers, the first inside the limits, as nearly every row holds: DiffTemp's
+    // difference of their single-precision values, with no text read twice.
+    const TableValue first = FromStoreCell(a);
+    qint64 second = 0;
+    if (first.m_kind == Number && TenthsOfText(b, second))
+        return FromDifference(float(double(first.m_tenths) / 10.0) - float(double(second) / 10.0));
+    return FromText(DiffTemp(FlexGrid::TextOf(a), FlexGrid::TextOf(b)));
+}
+
+TableValue TableValue::FromDifference(float difference)
+{
+    char buffer[32];
+    const QByteArrayView digits = SingleDigits(difference, buffer);
+    qint64 tenths = 0;
+    if (TenthsOfText(digits, tenths))
+        return FromTenths(tenths);
+    return FromText(QString::fromLatin1(digits.data(), digits.size()));
+}
+
+TableValue TableValue::Average(const TableValue &prev, const TableValue &value, qint32 n)
+{
+    qint64 tenths = 0;
+    if (RoundToTenths(CalcMean(prev.Read(), value.Read(), n), tenths))
+        return FromTenths(tenths);
+    // Beyond any temperature: "#0.0" of the mean as the text routine writes it.
+    return FromText(CalcAverage(prev.Text(), value.Text(), n));
+}
+
+QString TableValue::Text() const
+{
+    switch (m_kind) {
+    case Number:
+        return TenthsText(m_tenths);
+    case Other:
+        return m_text;
+    case NoValue:
+        break;
+    }
+    return QString();
+}
+
+NumberReading TableValue::Read() const
+{
+    switch (m_kind) {
+    case Number:
+        // As reading their text gives it: the tenths are below 2^53, so one rounding.
+        return {true, double(m_tenths) / 10.0};
+    case Other:
+        return ReadNumberText(m_text);
+    case NoValue:
+        break;
+    }
+    return NumberReading();
+}
+
+bool TableValue::ChartY(double &y) const
+{
+    const NumberReading r = Read();
+    if (r.Numeric) {
+        y = r.Value;
+        return true;
+    }
+    if (m_kind != Other)
+        return false;
+    // "OPEN" and other texts have no point; a range mark sits on its limit.
+    const QString *limit = m_text == MarkOfl      ? &sRangeHigh
+                           : m_text == MarkNegOfl ? &sRangeLow
+                                                  : nullptr;
+    return limit && ReadNumber(*limit, &y);
+}
