@@ -185,15 +185,21 @@ void TestTableRules::summariesFollowTheMeasurementRoutines()
             const TableValue p = TableValue::FromText(prev);
             const TableValue v = TableValue::FromText(value);
             QCOMPARE(p.Text(), prev);
-            for (const qint32 n : {1, 2, 7, 0}) {
-                const QString mean = TableValue::Average(p, v, n).Text();
-                if (mean != CalcAverage(prev, value, n))
-                    QFAIL(qPrintable(QStringLiteral("average of \"%1\", \"%2\", %3: \"%4\", "
-                                                    "CalcAverage gives \"%5\"")
-                                         .arg(prev, value)
-                                         .arg(n)
-                                         .arg(mean, CalcAverage(prev, value, n))));
-            }
+            // A value held as tenths enters a mean as its text does.
+            RunningMean fromValues;
+            RunningMean fromTexts;
+            for (const TableValue *t : {&p, &v})
+                t->AddTo(fromValues);
+            fromTexts.Add(prev);
+            fromTexts.Add(value);
+            if (fromValues.Count() != fromTexts.Count() ||
+                TableValue::FromMean(fromValues).Text() != fromTexts.Text())
+                QFAIL(qPrintable(QStringLiteral("mean of \"%1\", \"%2\": \"%3\" of %4, the "
+                                                "texts give \"%5\" of %6")
+                                     .arg(prev, value, TableValue::FromMean(fromValues).Text())
+                                     .arg(fromValues.Count())
+                                     .arg(fromTexts.Text())
+                                     .arg(fromTexts.Count())));
             QCOMPARE(IsMaxValue(p.Read(), v.Read()), IsMaxValue(prev, value));
             QCOMPARE(IsMinValue(p.Read(), v.Read()), IsMinValue(prev, value));
         }

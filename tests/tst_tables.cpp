@@ -1,5 +1,6 @@
 // Table windows: rows, summary rows, chart points and axes, buttons and printing, driven
 // through the main window's events as a recording, a download or an opened file raise them.
+#include "link/RunningMean.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/TimePicker.h"
@@ -116,9 +117,10 @@ class PlainTable
     }
     void Add(const QString &dateTime, const QString &value, const QString &setValue)
     {
-        const qint32 n = qint32(m_rows.size()) - 3;
-        const QString average = CalcAverage(Plain(1, 4), value, n);
-        Set(1, dateTime, average, QString());
+        // The average row shows the mean of every number taken in, the texts as they came.
+        m_valueMean.Add(value);
+        m_setMean.Add(setValue);
+        Set(1, dateTime, m_valueMean.Text(), QString());
         const QString max = Plain(2, 4);
         if (!IsNumericText(max)) {
             Set(2, dateTime, value, setValue);
@@ -129,7 +131,7 @@ class PlainTable
             else if (IsMinValue(Plain(3, 4), value))
                 Set(3, dateTime, value, setValue);
         }
-        Set(1, QString(), QString(), CalcAverage(Plain(1, 3), setValue, n));
+        Set(1, QString(), QString(), m_setMean.Text());
         m_rows.append(Row());
         Set(int(m_rows.size()) - 1, dateTime, value, setValue);
     }
@@ -138,6 +140,8 @@ class PlainTable
 
   private:
     using Row = std::array<QString, 6>;
+    RunningMean m_valueMean;
+    RunningMean m_setMean;
     QString Plain(int row, int col) const { return TableCells::PlainNumber(m_rows[row][col]); }
     QString Cell(const QString &v) const
     {
@@ -309,6 +313,8 @@ class TestTables : public QObject
     void rowsFollowTheRulesForAnyValues_data();
     void rowsFollowTheRulesForAnyValues();
     void liveRowAfterRebuildContinuesNumbering();
+    void averageIsTheMeanOfTheRows_data();
+    void averageIsTheMeanOfTheRows();
     void chartPointsKeepTheirPlacesAfterARebuild_data();
     void chartPointsKeepTheirPlacesAfterARebuild();
     void newRowInsertsOneRowWithoutReset();
@@ -467,8 +473,9 @@ void TestTables::summaryRows_data()
     QTest::newRow("new maximum leaves the minimum")
         << QStringList{"20.0", "25.0"} << "2026/01/02|03:04:06|21.5|22.5|˚C"
         << "2026/01/02|03:04:06|22.0|25.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
-    QTest::newRow("OFL then 20.0 averages 10.0")
-        << QStringList{"OFL", "20.0"} << "2026/01/02|03:04:06|21.5|10.0|˚C"
+    // The average is the mean of the numbers: a mark adds nothing to it.
+    QTest::newRow("OFL then 20.0 averages 20.0")
+        << QStringList{"OFL", "20.0"} << "2026/01/02|03:04:06|21.5|20.0|˚C"
         << "2026/01/02|03:04:06|22.0|20.0|˚C" << "2026/01/02|03:04:06|22.0|20.0|˚C";
     QTest::newRow("marks follow until a number")
         << QStringList{"OPEN", "OFL"} << "2026/01/02|03:04:06|21.5|0.0|˚C"
@@ -481,10 +488,10 @@ void TestTables::summaryRows_data()
         << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
         << "2026/01/02|03:04:08|22.5|1,212.5|˚C" << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
         << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
-    // The average is folded from the shown, rounded average: 20.05 shows 20.1, and the
-    // next step goes on from 20.1 (the exact mean 20.03 would show 20.0).
-    QTest::newRow("average carries the display's rounding")
-        << QStringList{"20.0", "20.1", "20.0"} << "2026/01/02|03:04:07|22.0|20.1|˚C"
+    // The average is the exact mean, not folded from the shown one: 20.05 shows 20.1, but
+    // the next step goes on from 20.05, and the mean 20.03 shows 20.0.
+    QTest::newRow("average keeps no display rounding")
+        << QStringList{"20.0", "20.1", "20.0"} << "2026/01/02|03:04:07|22.0|20.0|˚C"
         << "2026/01/02|03:04:06|22.0|20.1|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
 }
 
@@ -534,7 +541,7 @@ void TestTables::rebuildFromStore_data()
         << QList<Sample>{{"1.0", "2.0", "3.0", "40.0", "21.0"},
                          {"1.0", "2.0", "3.0", "OPEN", "21.0"},
                          {"1.0", "2.0", "3.0", "44.0", "21.0"}}
-        << "1:40.0 2:OPEN 3:44.0" << "2026/01/02|03:04:07|21.0|41.3|˚C"
+        << "1:40.0 2:OPEN 3:44.0" << "2026/01/02|03:04:07|21.0|42.0|˚C"
         << "2026/01/02|03:04:07|21.0|44.0|˚C" << "1:40 3:44";
     QTest::newRow("difference computed from the inputs")
         << int(mcVK512) << int(dmFileData) << "T1-T2"
@@ -744,8 +751,80 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(RowText(*t, 6), QStringLiteral("2026/01/02|03:04:07|21.0|26.0|˚C"));
     // The live point follows the last point.
     QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
-    // A mark counts in n at the average it leaves standing: (20.0 × 2 + 26.0) / 3.
-    QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|22.0|˚C"));
+    // The average of the numbers, those rebuilt and the live one; the mark adds nothing.
+    QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|23.0|˚C"));
+}
+
+void TestTables::averageIsTheMeanOfTheRows_data()
+{
+    QTest::addColumn<QList<QStringList>>("runs"); // {count, T1, T2, Set}: runs of equal samples
+    const auto run = [](int n, const char *t1, const char *t2, const char *set) {
+        return QStringList{QString::number(n), QString::fromLatin1(t1), QString::fromLatin1(t2),
+                           QString::fromLatin1(set)};
+    };
+    // 50 samples then 58 others: a mean made again from its rounded text stops at 22.2 (T1)
+    // and -0.5 (T1-T2), against 23.3 and 0.6.
+    QTest::newRow("a step after 50 rows") << QList<QStringList>{
+        run(50, "22.2", "22.7", "20.0"), run(58, "24.2", "22.4", "20.1")};
+    QTest::newRow("a long steady run, then a step") << QList<QStringList>{
+        run(2000, "20.0", "20.0", "21.0"), run(40, "60.0", "20.0", "21.2")};
+    QTest::newRow("marks in the middle")
+        << QList<QStringList>{run(3, "10.0", "5.0", "20.0"), run(2, "OFL", "5.0", "OPEN"),
+                              run(2, "OPEN", "OPEN", "20.0"), run(1, " -OFL", "1.0", "21.0"),
+                              run(3, "20.0", "OFL", "22.0")};
+}
+
+// The average row of a table window is the mean of the numbers in its rows, live and when
+// the window is built again from the store.
+void TestTables::averageIsTheMeanOfTheRows()
+{
+    QFETCH(QList<QStringList>, runs);
+    m_main->mnMode = dmRealTime;
+    RawData.Model = mcVK514;
+    InitDataGrid(m_main->grdFile, dmRealTime, QDateTime::currentDateTime());
+    frmTableData *t1 = OpenTable("T1");
+    frmTableData *diff = OpenTable("T1-T2");
+    Q_EMIT m_main->TestStart();
+    int i = 0;
+    for (const QStringList &r : runs) {
+        for (int k = r[0].toInt(); k > 0; --k)
+            Record({r[1], r[2], "20.0", "20.0", r[3]}, i++);
+    }
+    // The mean of a column's numbers worked out from the rows shown, in whole tenths.
+    const auto meanOfRows = [](const frmTableData &t, int col) {
+        qint64 sum = 0;
+        qint64 numbers = 0;
+        for (int r = TableRows::FirstSampleRow; r < t.Rows().Rows(); ++r) {
+            QString text = t.Rows().TextMatrix(r, col);
+            bool numeric = false;
+            const double d = text.remove(u',').toDouble(&numeric);
+            if (numeric) {
+                sum += qRound64(d * 10);
+                ++numbers;
+            }
+        }
+        if (numbers == 0)
+            return QStringLiteral("0.0");
+        const qint64 tenths = (2 * std::abs(sum) + numbers) / (2 * numbers);
+        return QString::number(double(sum < 0 ? -tenths : tenths) / 10.0, 'f', 1);
+    };
+    const auto check = [&](const char *when) {
+        for (const frmTableData *t : {t1, diff}) {
+            for (const int col : {TableRows::SetCol, TableRows::ValueCol}) {
+                QVERIFY2(t->Rows().TextMatrix(TableRows::AvgRow, col) == meanOfRows(*t, col),
+                         qPrintable(QStringLiteral("%1 %2, column %3: %4, the rows give %5")
+                                        .arg(t->msInput, QLatin1String(when))
+                                        .arg(col)
+                                        .arg(t->Rows().TextMatrix(TableRows::AvgRow, col),
+                                             meanOfRows(*t, col))));
+            }
+        }
+    };
+    check("live");
+    QCOMPARE(t1->Rows().Rows(), TableRows::FirstSampleRow + i);
+    Q_EMIT m_main->FileDataArrive(0);
+    QCOMPARE(t1->Rows().Rows(), TableRows::FirstSampleRow + i);
+    check("rebuilt");
 }
 
 void TestTables::chartPointsKeepTheirPlacesAfterARebuild_data()

@@ -9,6 +9,8 @@
 void TableRows::InitGrid()
 {
     m_summary[0] = m_summary[1] = m_summary[2] = Row();
+    m_valueMean.Clear();
+    m_setMean.Clear();
     m_samples.clear();
     m_samples.shrink_to_fit();
     m_cells.Clear();
@@ -169,26 +171,30 @@ void TableRows::AppendSample(const QString &dateTime, const QString &value, cons
 }
 
 void TableRows::AddSample(QByteArrayView date, QByteArrayView time, const Value &value,
-                          const Value &setValue, qint32 n)
+                          const Value &setValue)
 {
     // The sample's stamp and cells, made once for the summary rows and for its own row.
     const Stamp stamp = m_stamps.OfCells(date, time);
     const Cells cells = CellsOf(value, setValue);
-    Fold(stamp, value, setValue, n, cells);
+    Fold(stamp, value, setValue, cells);
     m_samples.emplace_back();
     Put(m_samples.back(), &stamp, cells);
 }
 
 // ---------------------------------------------------------------- summary rows
 
-void TableRows::Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n,
+void TableRows::Fold(const Stamp &stamp, const Value &value, const Value &setValue,
                      const Cells &cells)
 {
     Row &avg = m_summary[0];
     Row &max = m_summary[1];
     Row &min = m_summary[2];
-    // The previous average is the cell as shown, rounded to one decimal.
-    WriteRow(avg, &stamp, Value::Average(m_cells.Value(avg.value), value, n), Value());
+    // The mean of every number the table has taken in, kept exactly: a mean made again
+    // from its own rounded cell would stop moving once a sample shifts it by less than
+    // half a tenth.
+    value.AddTo(m_valueMean);
+    setValue.AddTo(m_setMean);
+    WriteRow(avg, &stamp, Value::FromMean(m_valueMean), Value());
 
     const Value shownMax = m_cells.Value(max.value);
     if (!shownMax.Read().Numeric) {
@@ -202,23 +208,23 @@ void TableRows::Fold(const Stamp &stamp, const Value &value, const Value &setVal
             Put(min, &stamp, cells);
     }
 
-    WriteRow(avg, nullptr, Value(), Value::Average(m_cells.Value(avg.set), setValue, n));
+    WriteRow(avg, nullptr, Value(), Value::FromMean(m_setMean));
 }
 
 void TableRows::UpdateSummaryRows(const QString &dateTime, const QString &value,
-                                  const QString &setValue, qint32 n)
+                                  const QString &setValue)
 {
     const Value v = Value::FromText(value);
     const Value set = Value::FromText(setValue);
     if (dateTime.isEmpty()) {
         // No time stamp: the rows keep theirs.
         const Stamp kept[3] = {m_summary[0].stamp, m_summary[1].stamp, m_summary[2].stamp};
-        Fold(StampTexts::NoText, v, set, n, CellsOf(v, set));
+        Fold(StampTexts::NoText, v, set, CellsOf(v, set));
         for (int i = 0; i < 3; ++i)
             m_summary[i].stamp = kept[i];
         return;
     }
-    Fold(m_stamps.OfText(dateTime), v, set, n, CellsOf(v, set));
+    Fold(m_stamps.OfText(dateTime), v, set, CellsOf(v, set));
 }
 
 // ---------------------------------------------------------------- channel values

@@ -59,17 +59,16 @@ class TableRows
     /// Whether the window's own range test flags a value: not for the difference channels,
     /// never for a text that is not a number, else when it is not strictly inside the limits.
     bool IsOverRange(const QString &value) const;
-    /// Folds one sample into the average, maximum and minimum rows; n counts the sample.
-    void UpdateSummaryRows(const QString &dateTime, const QString &value, const QString &setValue,
-                           qint32 n);
+    /// Folds one sample into the average, maximum and minimum rows. The average row is the
+    /// mean of every number the table has taken in (marks and empty values add nothing).
+    void UpdateSummaryRows(const QString &dateTime, const QString &value, const QString &setValue);
     /// Appends a sample row (numbered by its place) written as SetRowData writes a row.
     void AppendSample(const QString &dateTime, const QString &value, const QString &setValue);
 
     /// The same for a sample read from a data store row (date and time cells, the channel's
-    /// value and the set value): folds it into the summary rows, n counting it, and appends
-    /// its row.
+    /// value and the set value): folds it into the summary rows and appends its row.
     void AddSample(QByteArrayView date, QByteArrayView time, const Value &value,
-                   const Value &setValue, qint32 n);
+                   const Value &setValue);
     /// The channel's value in one row of a data store, as GetFileValue has it. The cells of
     /// the row come in, as FlexGrid::rowUtf8 gives them.
     static Value FileValue(const QString &name, const QByteArrayView *cells, int storeCols);
@@ -121,12 +120,13 @@ class TableRows
     Cells CellsOf(const Value &value, const Value &setValue);
     void Put(Row &row, const Stamp *stamp, const Cells &cells);
     void WriteRow(Row &row, const Stamp *stamp, const Value &value, const Value &setValue);
-    void Fold(const Stamp &stamp, const Value &value, const Value &setValue, qint32 n,
-              const Cells &cells);
+    void Fold(const Stamp &stamp, const Value &value, const Value &setValue, const Cells &cells);
     Row &RowAt(int row);
     const Row *RowAtOrNull(int row) const;
 
     Row m_summary[3]; // the average, maximum and minimum rows
+    RunningMean m_valueMean; // of the channel's numbers, for the average row
+    RunningMean m_setMean;   // of the set values' numbers
     std::vector<Row> m_samples;
     TableCells m_cells;
     TableStamps m_stamps;

@@ -63,13 +63,26 @@ TableValue TableValue::FromDifference(float difference)
     return FromText(QString::fromLatin1(digits.data(), digits.size()));
 }
 
-TableValue TableValue::Average(const TableValue &prev, const TableValue &value, qint32 n)
+TableValue TableValue::FromMean(const RunningMean &mean)
 {
     qint64 tenths = 0;
-    if (RoundToTenths(CalcMean(prev.Read(), value.Read(), n), tenths))
+    if (mean.MeanTenths(tenths))
         return FromTenths(tenths);
-    // Beyond any temperature: "#0.0" of the mean as the text routine writes it.
-    return FromText(CalcAverage(prev.Text(), value.Text(), n));
+    return FromText(mean.Text());
+}
+
+void TableValue::AddTo(RunningMean &mean) const
+{
+    switch (m_kind) {
+    case Number:
+        mean.AddTenths(m_tenths);
+        break;
+    case Other:
+        mean.Add(m_text);
+        break;
+    case NoValue:
+        break;
+    }
 }
 
 QString TableValue::Text() const

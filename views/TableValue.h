@@ -3,6 +3,7 @@
 // is exactly how its tenths are written ("12.3"), as nearly every sample's value is, else
 // the text itself. The rules read it as the measurement routines read the text.
 
+#include "link/RunningMean.h"
 #include "link/modZtComm.h"
 
 #include <QByteArrayView>
@@ -24,8 +25,11 @@ class TableValue
     static TableValue FromStoreCell(QByteArrayView cell);
     /// DiffTemp(a, b) of two data store cells.
     static TableValue FromStoreDifference(QByteArrayView a, QByteArrayView b);
-    /// CalcAverage of two values: the running mean after the n-th value, "#0.0".
-    static TableValue Average(const TableValue &prev, const TableValue &value, qint32 n);
+    /// A running mean as the average row shows it: "#0.0", "0.0" before any number.
+    static TableValue FromMean(const RunningMean &mean);
+    /// Takes the value into a running mean as its text would be taken in: a number counts,
+    /// a mark or an empty value adds nothing.
+    void AddTo(RunningMean &mean) const;
 
     bool IsEmpty() const { return m_kind == NoValue; }
     /// Whether the value is a number held as its tenths.

@@ -106,7 +106,7 @@ void frmTableData::AddRealData()
     if (m_rows.Rows() == TableRows::FirstSampleRow && RecordDesk)
         m_firstStoreRow = RecordDesk->grdFile.Rows() - 1;
     m_rows.msUnit = frmMdiMain::DataUnitSymbol(RecordDesk);
-    m_rows.UpdateSummaryRows(dateTime, value, setValue, m_rows.Rows() - 3);
+    m_rows.UpdateSummaryRows(dateTime, value, setValue);
     m_rows.AppendSample(dateTime, value, setValue);
     const int row = m_rows.Rows() - 1;
     m_model->RowsChanged(TableRows::AvgRow, TableRows::MinRow);
@@ -163,7 +163,7 @@ void frmTableData::LoadFileData(int first, int count)
         const TableRows::Value setValue = m_rows.FileValue(set, cells.data(), store.Cols());
         const QByteArrayView date = cols > SheetDateCol ? cells[SheetDateCol] : QByteArrayView();
         const QByteArrayView time = cols > SheetTimeCol ? cells[SheetTimeCol] : QByteArrayView();
-        m_rows.AddSample(date, time, value, setValue, i + 1);
+        m_rows.AddSample(date, time, value, setValue);
         // x is the sample number: a sample without a point leaves a gap.
         double y = 0;
         if (TableRows::PointValue(value, y)) {
