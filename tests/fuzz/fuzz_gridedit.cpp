@@ -1,7 +1,7 @@
 // The grid's cells through any sequence of edits: files loaded, rows and columns cut and
-// added again, cells written, rows appended, the grid cleared or copied, on rows from
-// empty to the longest line a file may hold and beyond. After every edit each read of the
-// grid gives what a plain model of it holds.
+// added again, cells written one by one or a column at a time, rows emptied or appended,
+// the grid cleared or copied, on rows from empty to the longest line a file may hold and
+// beyond. After every edit each read of the grid gives what a plain model of it holds.
 //
 // The input is a list of edits. Each names its numbers in a byte or two and its texts as a
 // size class and a fill byte, so that a few bytes make rows of megabytes; only the texts of
@@ -24,8 +24,9 @@
 namespace
 {
 
-constexpr int kMaxSteps = 32;                           // edits of one input
-constexpr qsizetype kMaxTextBytes = qsizetype(5) << 20; // all texts made by one input
+constexpr int kMaxSteps = 32;                                 // edits of one input
+constexpr qsizetype kMaxTextBytes = qsizetype(2) << 20;       // texts made by one input but one,
+constexpr qsizetype kMaxTextBeyond = PackedRows::kChunkBytes; // which may be this long
 constexpr int kMaxRows = 4000; // rows of a grid here: thousands of short rows fill chunks
 constexpr int kMaxCols = 12;   // columns of a grid here, as many as a data sheet has
 // Cells up to this long are also read as a QString after every edit, longer ones at the end.
@@ -47,7 +48,10 @@ constexpr qsizetype packedBytes(qsizetype text)
 
 // Sizes around the steps of the store's arena, whose chunks grow up to kChunkBytes. The
 // longer a text, the fewer the class bytes that name it: each takes longer to make, write
-// and compare, and only a few are needed to fill the arena's chunks.
+// and compare, and only a few are needed to fill the arena's chunks. A class byte below
+// kFirstLongClass names a short size, one below kHugeClass a long one; kHugeClass says that
+// the next byte names a huge size, or, when it is kHugeClass again, the byte after it a
+// size around a whole chunk, the rarest as each takes a fuzzer's run as long as many others.
 constexpr SizeClass kShortSizes[] = {
     {0, false}, {1, true},   {2, true},    {3, true},     {8, true},
     {16, true}, {60, false}, {300, false}, {4096, false},
@@ -65,24 +69,25 @@ constexpr SizeClass kLongSizes[] = {
 constexpr SizeClass kHugeSizes[] = {
     {FlexGrid::kMaxLineChars, false},
     {FlexGrid::kMaxLineChars + 1, false},
+};
+constexpr SizeClass kChunkSizes[] = {
     {kWholeChunkText, false},         // a one-cell row as large as a chunk can be
     {PackedRows::kChunkBytes, false}, // too large to pack
 };
-constexpr int kFirstLongClass = 0xC0;
-constexpr int kFirstHugeClass = 0xF8;
-static_assert(kFirstLongClass >= int(std::size(kShortSizes)) &&
-                  kFirstHugeClass - kFirstLongClass >= int(std::size(kLongSizes)) &&
-                  256 - kFirstHugeClass >= int(std::size(kHugeSizes)),
-              "a class byte can name every size");
-
-const SizeClass &sizeClass(int name)
+template <std::size_t N> constexpr qsizetype longest(const SizeClass (&sizes)[N])
 {
-    if (name < kFirstLongClass)
-        return kShortSizes[std::size_t(name) % std::size(kShortSizes)];
-    if (name < kFirstHugeClass)
-        return kLongSizes[std::size_t(name - kFirstLongClass) % std::size(kLongSizes)];
-    return kHugeSizes[std::size_t(name - kFirstHugeClass) % std::size(kHugeSizes)];
+    qsizetype bytes = 0;
+    for (const SizeClass &size : sizes)
+        bytes = std::max(bytes, size.bytes);
+    return bytes;
 }
+static_assert(longest(kHugeSizes) <= kMaxTextBytes && longest(kChunkSizes) <= kMaxTextBeyond,
+              "a text of any size can be made");
+constexpr int kFirstLongClass = 0xC0;
+constexpr int kHugeClass = 0xFF;
+static_assert(kFirstLongClass >= int(std::size(kShortSizes)) &&
+                  kHugeClass - kFirstLongClass >= int(std::size(kLongSizes)),
+              "a class byte can name every size");
 
 class Input
 {
@@ -109,6 +114,19 @@ class Input
     const uint8_t *const m_end;
 };
 
+const SizeClass &sizeClass(Input &in)
+{
+    const int name = in.byte();
+    if (name < kFirstLongClass)
+        return kShortSizes[std::size_t(name) % std::size(kShortSizes)];
+    if (name < kHugeClass)
+        return kLongSizes[std::size_t(name - kFirstLongClass) % std::size(kLongSizes)];
+    const int huge = in.byte();
+    if (huge != kHugeClass)
+        return kHugeSizes[std::size_t(huge) % std::size(kHugeSizes)];
+    return kChunkSizes[in.byte() % std::size(kChunkSizes)];
+}
+
 /// Characters a fill byte may name beyond printable ASCII: separators, line ends, quotes and
 /// characters of two, three and four bytes, a byte order mark among them.
 const char *const kFillChars[] = {"\t",       "\n",           "\r",           "\"",
@@ -120,7 +138,7 @@ class Session
   public:
     explicit Session(Input &in) : m_in(in) {}
 
-    /// One edit on the grid and the model; false when the input or the budget ran out.
+    /// One edit on the grid and the model; false when the input ran out.
     bool step();
     /// Every read of every cell against the model; the text of long cells only when asked,
     /// as converting megabytes after every edit would slow the fuzzer down many times.
@@ -130,16 +148,18 @@ class Session
     using Row = std::vector<QByteArray>; // shared, so a line repeated costs no copies
 
     /// A cell's text from the input: a size class, then literal bytes or a fill byte; its
-    /// UTF-16 units (if it is UTF-8) into units. Its bytes times copies are taken from the
-    /// budget; a text the budget cannot pay for is empty.
+    /// UTF-16 units (if it is UTF-8) into units. Its bytes times copies are paid for; a text
+    /// that cannot be is empty.
     QByteArray text(qsizetype copies = 1, qint64 *units = nullptr);
     bool spend(qsizetype bytes);
+    bool pay(qsizetype bytes);
     void load();
     void setRows();
     void setCols();
     void setCell();
     void addItem();
     void fillColumn();
+    void emptyRows();
     void write(int row, int col, const QByteArray &utf8);
     int rows() const { return int(m_rows.size()); }
 
@@ -148,6 +168,7 @@ class Session
     std::vector<Row> m_rows; // never a cell at m_cols or beyond
     int m_cols = 0;
     qsizetype m_budget = kMaxTextBytes;
+    bool m_beyondBudget = false; // the one text beyond the budget was made
 };
 
 bool Session::spend(qsizetype bytes)
@@ -155,6 +176,18 @@ bool Session::spend(qsizetype bytes)
     if (bytes > m_budget)
         return false;
     m_budget -= bytes;
+    return true;
+}
+
+// Megabytes of text slow an input down many times, as each is made, copied and compared:
+// an input's texts stay within the budget, but for one that may be of any size class.
+bool Session::pay(qsizetype bytes)
+{
+    if (spend(bytes))
+        return true;
+    if (m_beyondBudget || bytes > kMaxTextBeyond)
+        return false;
+    m_beyondBudget = true;
     return true;
 }
 
@@ -171,13 +204,13 @@ qint64 unitsOf(QByteArrayView utf8)
 
 QByteArray Session::text(qsizetype copies, qint64 *units)
 {
-    const SizeClass &size = sizeClass(m_in.byte());
+    const SizeClass &size = sizeClass(m_in);
     qint64 ignored;
     qint64 &n = units ? *units : ignored;
     n = 0;
     if (size.literal) {
         QByteArray text = m_in.bytes(size.bytes);
-        if (!spend(text.size() * copies))
+        if (!pay(text.size() * copies))
             return {};
         n = unitsOf(text);
         return text;
@@ -185,7 +218,7 @@ QByteArray Session::text(qsizetype copies, qint64 *units)
     const int fill = m_in.byte();
     const QByteArray unit = fill < kAsciiFills ? QByteArray(1, char(' ' + fill % 95))
                                                : QByteArray(kFillChars[fill - kAsciiFills]);
-    if (copies == 0 || !spend(size.bytes * copies))
+    if (copies == 0 || !pay(size.bytes * copies))
         return {};
     // In whole characters.
     const qsizetype count = size.bytes / unit.size();
@@ -242,7 +275,8 @@ void Session::load()
         if (repeat == 0 || !spend(lineText.size() * (repeat - 1)))
             continue;
         taken = taken && utf8 && lineUnits <= FlexGrid::kMaxLineChars;
-        file += lineText.repeated(repeat);
+        for (int r = 0; r < repeat; ++r)
+            file += lineText;
         lines.insert(lines.end(), std::size_t(repeat), line);
     }
     FUZZ_CHECK(m_grid.fromText(file, QLatin1Char(',')) == taken);
@@ -307,6 +341,19 @@ void Session::fillColumn()
     }
 }
 
+// Every cell of a run of rows written empty: packed rows die, and once the dead bytes pass
+// half of the arena the store moves the rows that are left.
+void Session::emptyRows()
+{
+    const int first = m_in.word() % (rows() + 1);
+    const int last = std::min(rows(), first + 1 + m_in.word() % kMaxRows);
+    for (int r = first; r < last; ++r) {
+        for (int c = 0; c < m_cols; ++c)
+            m_grid.setTextMatrix(r, c, QString());
+        m_rows[std::size_t(r)].clear();
+    }
+}
+
 // Tab-separated fields; the fields past the last column are dropped.
 void Session::addItem()
 {
@@ -337,9 +384,9 @@ void Session::addItem()
 
 bool Session::step()
 {
-    if (m_in.atEnd() || m_budget <= 0)
+    if (m_in.atEnd())
         return false;
-    switch (m_in.byte() % 8) {
+    switch (m_in.byte() % 9) {
     case 0:
         load();
         break;
@@ -366,6 +413,9 @@ bool Session::step()
         break;
     case 7:
         fillColumn();
+        break;
+    case 8:
+        emptyRows();
         break;
     }
     return true;
