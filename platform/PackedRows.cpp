@@ -82,6 +82,7 @@ PackedRows::Chunk::Chunk(qsizetype capacity)
 PackedRows::Chunk::Chunk(const Chunk &other)
     : used(other.used), m_bytes(allocateChunk(other.m_capacity)), m_capacity(other.m_capacity)
 {
+    Q_ASSERT(used <= m_capacity);
     std::memcpy(m_bytes, other.m_bytes, std::size_t(used));
 }
 
@@ -240,6 +241,7 @@ bool PackedRows::pack(const char *bytes, const quint32 *ends, int count, quint32
 
 uchar *PackedRows::room(qsizetype size, quint32 &ref)
 {
+    Q_ASSERT(size <= kChunkBytes);
     if (m_chunks.empty() || m_chunks.back().capacity() - m_chunks.back().used < size) {
         if (int(m_chunks.size()) >= kMaxChunks)
             return nullptr;
@@ -248,6 +250,7 @@ uchar *PackedRows::room(qsizetype size, quint32 &ref)
         m_chunks.emplace_back(std::max(size, std::clamp(2 * last, kFirstChunkBytes, kChunkBytes)));
     }
     Chunk &chunk = m_chunks.back();
+    Q_ASSERT(chunk.used + size <= chunk.capacity());
     ref = quint32(m_chunks.size() - 1) << kOffsetBits | quint32(chunk.used);
     uchar *const p = chunk.bytes() + chunk.used;
     chunk.used += size;
@@ -502,6 +505,7 @@ void PackedRows::truncateCols(int cols)
         uchar *q = putVarint(w, keep);
         for (quint32 c = 0; c < keep; ++c)
             q = putVarint(q, lengths[c]);
+        Q_ASSERT((q - w) + qsizetype(kept) <= header + qsizetype(text));
         std::memmove(q, w + header, kept);
         m_dead += header + text - ((q - w) + kept);
     }
@@ -514,8 +518,14 @@ void PackedRows::compactIfWasteful()
         compact();
 }
 
-// The live blobs slide down to the start of the arena, in arena order. Each lands at or
-// before where it was, so the move needs no second arena.
+// The live blobs move to the front of the arena, in arena order: each right after the blob
+// moved before it when the rest of that chunk holds it, else to the start of the first later
+// chunk that does (chunks differ in size; what a large blob passes over stays empty until the
+// next compaction). That place is never past the blob itself: the end of the blob moved
+// before is at or before this one's start, and the blob's own chunk holds it, so the search
+// for a chunk ends there at the latest. So every move writes within one chunk, over dead
+// bytes, blobs already moved or the blob itself, never over a blob not yet moved, and needs
+// no second arena.
 void PackedRows::compact()
 {
     std::vector<std::pair<quint32, int>> order;
@@ -534,13 +544,19 @@ void PackedRows::compact()
     std::size_t d = 0;
     qsizetype at = 0;
     for (const auto &[ref, row] : order) {
-        uchar *const src = m_chunks[ref >> kOffsetBits].bytes() + (ref & kOffsetMask);
+        const std::size_t s = ref >> kOffsetBits;
+        const qsizetype offset = ref & kOffsetMask;
+        uchar *const src = m_chunks[s].bytes() + offset;
         const qsizetype size = blobSize(src);
-        if (at + size > m_chunks[d].capacity()) {
+        Q_ASSERT(offset + size <= m_chunks[s].used);
+        while (at + size > m_chunks[d].capacity()) {
+            Q_ASSERT(d < s);
             m_chunks[d].used = at;
             ++d;
             at = 0;
         }
+        Q_ASSERT(at + size <= m_chunks[d].capacity());
+        Q_ASSERT(d < s || (d == s && at <= offset));
         uchar *const dst = m_chunks[d].bytes() + at;
         if (dst != src)
             std::memmove(dst, src, std::size_t(size));

@@ -58,6 +58,7 @@ class PackedRows
   private:
     static constexpr int kOffsetBits = 22; // a chunk's offset; the chunk index above it
     static constexpr quint32 kOffsetMask = (quint32(1) << kOffsetBits) - 1;
+    static_assert(kChunkBytes - 1 <= kOffsetMask, "an offset in a chunk fits its bits");
     static constexpr quint32 kLooseChunk = ~quint32(0) >> kOffsetBits; // no arena chunk
     static constexpr quint32 kEmptyRow = ~quint32(0);
     static constexpr int kMaxChunks = int(kLooseChunk);

@@ -99,6 +99,22 @@ class Edits
     void load(const QByteArray &text)
     {
         QVERIFY2(grid.fromText(text, u','), qPrintable(grid.errorString()));
+        modelText(text);
+    }
+    /// Loads the text as a comma-separated file at path.
+    void loadFile(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), qint64(text.size()));
+        file.close();
+        QVERIFY2(grid.LoadGrid(path, FlexGrid::flexFileCommaText), qPrintable(grid.errorString()));
+        modelText(text);
+    }
+
+  private:
+    void modelText(const QByteArray &text)
+    {
         model = {};
         for (const QByteArray &line : text.split('\n')) {
             const QStringList cells = QString::fromUtf8(line).split(u',');
@@ -319,6 +335,44 @@ class TestDataFile : public QObject
                 e.set(r, 0, QString());
             e.addItem(QStringLiteral("last"));
         }) << true;
+        // A wide row packed after many short ones lands, when the short ones die, in front of
+        // chunks too small for it: it must move to one that holds it.
+        const QByteArray shortLines =
+            QByteArray(",").append(QByteArray(60, 's')).append('\n').repeated(2800);
+        QTest::newRow("a wide row kept when cut columns leave the short rows empty")
+            << EditScript([this, shortLines](Edits &e) {
+                   e.loadFile(m_dir.filePath(QStringLiteral("wide-row.csv")),
+                              shortLines + QByteArray(200 << 10, 'W') + ',' +
+                                  QByteArray(50 << 10, 'w') + "\nx,y\n");
+                   e.setCols(1);
+                   compareWithModel(e.grid, e.model);
+                   if (QTest::currentTestFailed())
+                       return;
+                   e.setCols(2);
+                   compareWithModel(e.grid, e.model);
+                   if (QTest::currentTestFailed())
+                       return;
+                   e.set(2800, 1, QStringLiteral("again"));
+                   e.set(5, 1, QStringLiteral("short"));
+                   e.addItem(QStringLiteral("after\tall"));
+               })
+            << true;
+        QTest::newRow("wide rows kept when the rows before them are emptied")
+            << EditScript([shortLines](Edits &e) {
+                   e.load(shortLines + QByteArray(150 << 10, 'A') + ',' +
+                          QByteArray(50 << 10, 'a') + '\n' + QByteArray(300 << 10, 'B') +
+                          "\nx,y\n");
+                   for (int r = 0; r < 2800; ++r)
+                       e.set(r, 1, QString());
+                   e.set(2800, 0, QString());
+                   compareWithModel(e.grid, e.model);
+                   if (QTest::currentTestFailed())
+                       return;
+                   for (int r = 0; r < 2800; r += 7)
+                       e.set(r, 0, QStringLiteral("refilled %1").arg(r));
+                   e.set(2801, 1, QStringLiteral("beside"));
+               })
+            << true;
         QTest::newRow("a row too large to pack among packed ones") << EditScript([](Edits &e) {
             e.setCols(3);
             e.setRows(5);
