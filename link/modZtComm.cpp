@@ -3,6 +3,7 @@
 #include "link/MeterProtocol.h"
 #include "link/modSettings.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -348,22 +349,26 @@ template <class Char> bool ExactUnits(const Char *p, const Char *end, __int128 &
     if (p < end && (*p == Char('+') || *p == Char('-')))
         negative = *p++ == Char('-');
     __int128 digits = 0;
-    int significant = 0;
-    int scale = 0; // digits after the point
+    int kept = 0;  // significant digits in digits: 30 still fit
+    int scale = 0; // the value is digits × 10^-scale
     bool afterPoint = false;
     for (; p < end && *p != Char('e') && *p != Char('E'); ++p) {
         if (*p == Char('.')) {
             afterPoint = true;
             continue;
         }
-        if (significant > 0 || *p != Char('0'))
-            ++significant;
-        // 30 digits still fit; more are beyond the size taken anyway.
-        if (significant > 30)
-            return false;
-        digits = digits * 10 + (*p - Char('0'));
-        if (afterPoint)
-            ++scale;
+        const int d = *p - Char('0');
+        if (kept < 30) {
+            if (kept > 0 || d != 0)
+                ++kept;
+            digits = digits * 10 + d;
+            if (afterPoint)
+                ++scale;
+        } else if (d != 0) {
+            return false; // no value read exactly has that many significant digits
+        } else if (!afterPoint) {
+            --scale; // a zero past those kept, before the point: ten times the value
+        }
     }
     if (p < end) {
         ++p;
@@ -371,12 +376,13 @@ template <class Char> bool ExactUnits(const Char *p, const Char *end, __int128 &
         if (p < end && (*p == Char('+') || *p == Char('-')))
             minus = *p++ == Char('-');
         int exponent = 0;
-        for (; p < end; ++p) {
-            exponent = exponent * 10 + (*p - Char('0'));
-            if (exponent > 100)
-                return false;
-        }
+        for (; p < end; ++p)
+            exponent = std::min(exponent * 10 + (*p - Char('0')), 100000);
         scale += minus ? exponent : -exponent;
+    }
+    if (digits == 0) {
+        units = 0; // zero, whatever its exponent
+        return true;
     }
     // Shift to the unit: digits × 10^(ExactDecimalDigits - scale).
     int shift = ExactDecimalDigits - scale;
