@@ -25,7 +25,7 @@ namespace
 {
 
 constexpr int kMaxTexts = 64;
-constexpr int kUnitDigits = 12; // the exact reading's units: 10^-12
+constexpr int kUnitDigits = 12;            // the exact reading's units: 10^-12
 constexpr std::size_t kMaxUnitDigits = 25; // below 10^13 in value
 
 bool isBlank(char c)

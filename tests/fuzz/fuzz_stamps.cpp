@@ -32,8 +32,8 @@ constexpr int kMaxTexts = 200;
 /// around the whole, that make a real date and time; written "yyyy/mm/dd" and "hh:mm:ss".
 bool plainSplit(const QString &text, QString &date, QString &time)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^([0-9]+)/([0-9]+)/([0-9]+) +([0-9]+):([0-9]+):([0-9]+)$"));
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]+)/([0-9]+)/([0-9]+) +([0-9]+):([0-9]+):([0-9]+)$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
         return false;
