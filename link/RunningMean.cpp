@@ -64,6 +64,6 @@ QString RunningMean::Text() const
         return TenthsText(tenths);
     if (m_count == 0)
         return QStringLiteral("0.0");
-    // Beyond the tenths "#0.0" can write exactly: as the value itself is written.
-    return QString::number(NearestMean(), 'f', 1);
+    // Beyond the tenths "#0.0" can write exactly: as a value that far is written.
+    return FormatFixed1(NearestMean());
 }

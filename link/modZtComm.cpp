@@ -269,17 +269,6 @@ QString SingleText(float f)
     return QString::fromLatin1(digits.data(), digits.size());
 }
 
-/// A value formatted "#0.0": rounded half away from zero on its 15-significant-digit
-/// decimal form, at least one digit before the point; a zero result has no sign.
-QString FormatFixed1(double v)
-{
-    qint64 tenths = 0;
-    // Far beyond any temperature the 15 digits no longer reach the tenths.
-    if (!RoundToTenths(v, tenths))
-        return QString::number(v, 'f', 1);
-    return TenthsText(tenths);
-}
-
 void DecodeSection(const QByteArray &reply, int k)
 {
     LcdSection &sec = LcdState.Sec[k];
@@ -445,6 +434,15 @@ QString TenthsText(qint64 tenths)
     if (tenths < 0)
         *--p = '-';
     return QString::fromLatin1(p, buf + sizeof buf - p);
+}
+
+QString FormatFixed1(double v)
+{
+    qint64 tenths = 0;
+    // Far beyond any temperature the 15 digits no longer reach the tenths.
+    if (!RoundToTenths(v, tenths))
+        return QString::number(v, 'f', 1);
+    return TenthsText(tenths);
 }
 
 QString WithThousands(const QString &oneDecimal)

@@ -191,6 +191,11 @@ bool RoundToTenths(double v, qint64 &tenths);
 /// A number of tenths written "#0.0": at least one digit before the point, a minus sign
 /// only when the number is below zero.
 QString TenthsText(qint64 tenths);
+/// A value formatted "#0.0": rounded half away from zero on its 15-significant-digit
+/// decimal form (RoundToTenths), at least one digit before the point; a zero result has no
+/// sign. Far beyond any temperature, where the digits no longer reach the tenths, the value
+/// with one decimal as it is.
+QString FormatFixed1(double v);
 /// A number written "#0.0" (as TenthsText or CalcAverage write it) written "#,##0.0": a
 /// comma between each three digits before the point ("-1,234,567.3").
 QString WithThousands(const QString &oneDecimal);

@@ -62,12 +62,10 @@ RunningMean &DataSheet::Mean(int col)
 
 DataSheet::Code DataSheet::CodeOf(const QString &text)
 {
-    __int128 units = 0;
-    if (ReadExactDecimal(text, units) && units % ExactUnitsPerTenth == 0) {
-        const __int128 tenths = units / ExactUnitsPerTenth;
-        if (tenths >= -MaxCodeTenths && tenths <= MaxCodeTenths)
-            return Code(tenths * 2);
-    }
+    // The meter's numbers are written as their tenths are; those come back as the very text.
+    qint64 tenths = 0;
+    if (TenthsOfText(text, tenths) && tenths >= -MaxCodeTenths && tenths <= MaxCodeTenths)
+        return Code(tenths * 2);
     // Marks and anything else: kept as they came, once each.
     const auto found = std::find(m_texts.begin(), m_texts.end(), text);
     const auto index = std::size_t(found - m_texts.begin());

@@ -110,36 +110,33 @@ qint32 CountIn(QStringView cell)
     return ok ? n : 0;
 }
 
-/// Folds the channel values of data row `row` into the sheet's channel sums. An empty value
-/// ends the pass for this and every later column, as it ends the statistics pass.
-void FoldMeans(DataSheet &grid, int row)
+/// Makes the sheet's channel sums take in every data row before `end`. Mostly only the row
+/// just added is new; after a file was loaded (whose own averages stand until a row is added)
+/// or once the sums were emptied, they are made again from the first row.
+void TakeInMeans(DataSheet &grid, int end)
 {
-    for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
-        const QByteArrayView v = grid.cellUtf8(row, c);
-        if (v.isEmpty())
-            return;
-        grid.Mean(c).Add(v);
+    int from = SheetFirstDataRow + grid.MeanRows();
+    if (grid.MeanRows() < 0 || from > end) {
+        grid.ClearMeans();
+        from = SheetFirstDataRow;
     }
-}
-
-/// Makes the channel sums take in every data row before `row`, when they do not: after a
-/// file was loaded, whose own averages stand until a row is added to it.
-void CatchUpMeans(DataSheet &grid, int row)
-{
-    if (grid.MeanRows() == row - SheetFirstDataRow)
-        return;
-    grid.ClearMeans();
-    for (int r = SheetFirstDataRow; r < row; ++r)
-        FoldMeans(grid, r);
-    grid.SetMeanRows(row - SheetFirstDataRow);
+    for (int r = from; r < end; ++r) {
+        // An empty value ends the row for this and every later column, as it ends the
+        // statistics pass.
+        for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
+            const QByteArrayView v = grid.cellUtf8(r, c);
+            if (v.isEmpty())
+                break;
+            grid.Mean(c).Add(v);
+        }
+    }
+    grid.SetMeanRows(end - SheetFirstDataRow);
 }
 
 /// Folds data row `row`, sample number n, into the statistics rows of every channel.
 void FoldStatistics(DataSheet &grid, int row, qint32 n)
 {
-    CatchUpMeans(grid, row);
-    FoldMeans(grid, row);
-    grid.SetMeanRows(row - SheetFirstDataRow + 1);
+    TakeInMeans(grid, row + 1);
     const QString count = QString::number(n);
     for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
         const QString v = grid.TextMatrix(row, c);
@@ -241,7 +238,6 @@ void InitDataGrid(DataSheet &grid, qint16 dataMode, const QDateTime &now)
 {
     grid.Clear();
     grid.Forget();
-    grid.ClearMeans();
     grid.setRows(SheetFirstDataRow);
     grid.setCols(SheetCols(RawData.Model));
     grid.setRowHeight(0, 0);
