@@ -1,6 +1,6 @@
 #include "link/RunningMean.h"
 
-#include "link/modZtComm.h"
+#include "link/NumberText.h"
 
 #include <cmath>
 
@@ -17,9 +17,10 @@ template <class View> void RunningMean::AddText(View value)
         ++m_count;
         return;
     }
-    // Numeric but beyond an exact reading (far outside any temperature): its nearest double.
+    // A value beyond an exact reading (far outside any temperature): its nearest double.
+    // Single precision holds every value, so no sum of them leaves a double's range.
     double d = 0;
-    if (!ReadNumber(value, &d))
+    if (!ReadValueNumber(value, d))
         return;
     m_far += d;
     ++m_count;

@@ -12,8 +12,8 @@ class RunningMean
   public:
     /// Forgets every value.
     void Clear();
-    /// Takes in a value text: a number (as the measurement routines read one) counts; a
-    /// mark, an empty text or anything else adds nothing.
+    /// Takes in a value text: a numeric one (NumberText.h) counts; a mark, an empty text or
+    /// anything else adds nothing.
     void Add(QStringView value);
     void Add(QByteArrayView value);
     /// Takes in a number of tenths.

@@ -4,8 +4,10 @@
 // temperature text, over-range limits and marks, channel differences, running statistics,
 // and the names of models, units and thermocouple types.
 //
-// Temperatures travel as text. A "numeric" text reads as a decimal number ("262.0", "-10");
-// the marks and the empty text are not numeric.
+// Temperatures travel as text. A "numeric" text reads as a decimal number ("262.0", "-10")
+// that single precision holds (NumberText.h); the marks and the empty text are not numeric.
+
+#include "link/NumberText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -176,57 +178,6 @@ qint32 NibbleToValue(quint8 a, quint8 b, quint8 c, quint8 d);
 float ConvFtoC(float f);
 float ConvFtoK(float f);
 
-/// True when the text reads as a decimal number: optional ASCII blanks, a sign, digits with
-/// an optional point (at least one digit on either side), an optional exponent with at least
-/// one digit, optional blanks.
-bool IsNumericText(const QString &s);
-/// The same test, and the value when value is given (as QString::toDouble reads the text).
-bool ReadNumber(const QString &s, double *value);
-/// The same on a view of the text or on its UTF-8 bytes.
-bool ReadNumber(QStringView text, double *value);
-bool ReadNumber(QByteArrayView text, double *value);
-/// The tenths of v as "#0.0" writes it: rounded half away from zero on its 15-significant-
-/// digit decimal form. False for a value that is not finite or at or beyond 1e13.
-bool RoundToTenths(double v, qint64 &tenths);
-/// A number of tenths written "#0.0": at least one digit before the point, a minus sign
-/// only when the number is below zero.
-QString TenthsText(qint64 tenths);
-/// A value formatted "#0.0": rounded half away from zero on its 15-significant-digit
-/// decimal form (RoundToTenths), at least one digit before the point; a zero result has no
-/// sign. Far beyond any temperature, where the digits no longer reach the tenths, the value
-/// with one decimal as it is.
-QString FormatFixed1(double v);
-/// A number written "#0.0" (as TenthsText or CalcAverage write it) written "#,##0.0": a
-/// comma between each three digits before the point ("-1,234,567.3").
-QString WithThousands(const QString &oneDecimal);
-/// Fewer tenths than this have a text that TenthsOfText takes: their value, the tenths
-/// divided by ten, is then rounded once, as reading the text rounds it.
-constexpr qint64 TenthsOfTextLimit = 1000000000000000; // 10^15, below 2^53
-/// The tenths of a text exactly as TenthsText writes them ("12.3", "-0.5", "1370.0") for
-/// fewer than TenthsOfTextLimit tenths; false for any other text ("-0.0", "012.3", "+1.0",
-/// " 1.0", "1.25", "1,234.5", "1e3", more digits). Such a text is numeric and reads as
-/// tenths / 10.0: the short way past the general reading for the cells nearly every sample
-/// holds.
-bool TenthsOfText(QStringView text, qint64 &tenths);
-bool TenthsOfText(QByteArrayView text, qint64 &tenths);
-
-/// The fraction digits ReadExactDecimal keeps: it reads in units of 10^-12.
-constexpr int ExactDecimalDigits = 12;
-/// Those units in a tenth: 10^(ExactDecimalDigits - 1).
-constexpr qint64 ExactUnitsPerTenth = [] {
-    qint64 u = 1;
-    for (int i = 1; i < ExactDecimalDigits; ++i)
-        u *= 10;
-    return u;
-}();
-/// A numeric text's exact value in units of 10^-ExactDecimalDigits. False when the text is
-/// not numeric, has a digit past that decimal, or is 10^13 or more in size: far beyond any
-/// temperature, where no sum of a channel's values can overflow.
-bool ReadExactDecimal(QStringView text, __int128 &units);
-bool ReadExactDecimal(QByteArrayView text, __int128 &units);
-/// Tenths of an exact value num / den (den > 0), rounded half away from zero.
-qint64 RoundedTenths(__int128 num, __int128 den);
-
 /// A degree-Fahrenheit text in the unit of gUnit, cut (not rounded) to one decimal and
 /// formatted "#0.0". Non-numeric texts (marks, empty) come back unchanged.
 QString FormatTemp(const QString &s);
@@ -254,14 +205,6 @@ QString ThTypeName(int index);
 /// ThTypeCode of an exact letter; any other text gives ttK.
 qint16 ThTypeIndex(const QString &letter);
 
-/// A text as the measurement routines read it: whether it is numeric, and then its value.
-struct NumberReading {
-    bool Numeric = false;
-    double Value = 0;
-};
-/// The text read once, for the routines below that take readings.
-NumberReading ReadNumberText(const QString &s);
-
 /// Running mean after the n-th value, formatted "#0.0"; a non-numeric value keeps the
 /// previous average.
 QString CalcAverage(const QString &prev, const QString &value, qint32 n);
@@ -278,7 +221,16 @@ bool IsMaxValue(const NumberReading &current, const NumberReading &value);
 bool IsMinValue(const NumberReading &current, const NumberReading &value);
 
 /// a − b with the over-range and open marks; with b empty, a after the over-range test.
+/// A text that is no value makes the difference itself; a difference beyond single
+/// precision is over range.
 QString DiffTemp(const QString &a, const QString &b);
+/// The difference channel's value a − b as every view shows and keeps it: DiffTemp written
+/// "#0.0" (a mark or another text unchanged). The rows, statistics, charts and files of a
+/// difference all hold this one-decimal value.
+QString DifferenceText(const QString &a, const QString &b);
+/// DifferenceText of two numbers given as tenths, the first inside the limits, as tenths:
+/// the short way for a store's rows. False where the difference is no such number.
+bool DifferenceTenths(qint64 a, qint64 b, qint64 &tenths);
 
 /// A range limit as the over-range tests read it.
 struct RangeLimit {
@@ -293,10 +245,6 @@ const RangeLimit &RangeLowLimit();
 /// DiffTemp's over-range test of a number read in single precision: MarkOfl at or above
 /// the upper limit, else MarkNegOfl at or below the lower one, else nullptr.
 const QString *RangeMarkOf(float value);
-/// A single-precision number as DiffTemp writes a difference: at most 7 significant digits,
-/// no trailing zeros ("11.1", "24", "1E-05"). Written into buffer; the result views it.
-QByteArrayView SingleDigits(float f, char (&buffer)[32]);
-
 /// A sample as a recording in unit (a UnitCode) stores it, from the meter's readings in raw:
 /// model, model text, date and time and thermocouple type copied; each value converted from
 /// degrees Fahrenheit and cut to a tenth (FormatTemp), then marked when at or beyond a limit

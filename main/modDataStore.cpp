@@ -10,13 +10,6 @@ namespace
 const QString kDatePattern = QStringLiteral("yyyy/MM/dd");
 const QString kTimePattern = QStringLiteral("hh:mm:ss");
 
-/// A value text formatted "#0.0"; marks and other non-numeric texts stay as they are.
-QString FormatValue(const QString &s)
-{
-    // The running mean of a first value is that value formatted "#0.0".
-    return IsNumericText(s) ? CalcAverage(QString(), s, 1) : s;
-}
-
 struct Stamp {
     QDate date;
     QTime time;
@@ -175,15 +168,15 @@ QStringList SampleCells(const MeterData &conv, qint16 model, int unit)
         values = {conv.T1};
         break;
     case mcVK512:
-        values = {conv.T1, conv.T2, FormatValue(DiffTemp(conv.T1, conv.T2))};
+        values = {conv.T1, conv.T2, DifferenceText(conv.T1, conv.T2)};
         break;
     case mcVK514:
         values = {conv.T1,
                   conv.T2,
                   conv.T3,
                   conv.T4,
-                  FormatValue(DiffTemp(conv.T1, conv.T2)),
-                  FormatValue(DiffTemp(conv.T3, conv.T4))};
+                  DifferenceText(conv.T1, conv.T2),
+                  DifferenceText(conv.T3, conv.T4)};
         break;
     default:
         return {};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 class TestGraphRules : public QObject
 {
@@ -187,6 +188,9 @@ void TestGraphRules::plotValueReadsAsTheMeasurementRoutines_data()
                              "inf"})
         QTest::newRow(text) << QString::fromLatin1(text);
     QTest::newRow("70 digits") << QString(70, u'1') + ".5";
+    QTest::newRow("1e39") << QStringLiteral("1e39");
+    QTest::newRow("-1e308") << QStringLiteral("-1e308");
+    QTest::newRow("largest single") << QStringLiteral("3.4028234e38");
     QTest::newRow("byte order mark") << QString(QChar(QChar::ByteOrderMark)) + "20.0";
 }
 
@@ -194,7 +198,9 @@ void TestGraphRules::plotValueReadsAsTheMeasurementRoutines()
 {
     QFETCH(QString, text);
     double number = 0;
-    const bool plotted = ReadNumber(text, &number) && std::isfinite(number);
+    // A number single precision holds: the values the statistics and the tables take.
+    const bool plotted = ReadNumber(text, &number) && std::isfinite(number) &&
+                         std::fabs(number) <= double(std::numeric_limits<float>::max());
     double fromText = -1;
     double fromBytes = -1;
     QCOMPARE(ReadPlotValue(QStringView(text), fromText), plotted);

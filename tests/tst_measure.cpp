@@ -57,6 +57,9 @@ class TestMeasure : public QObject
     void diffTemp_data();
     void diffTemp();
     void diffTempWithoutLimits();
+    void differenceText_data();
+    void differenceText();
+    void differenceTenthsIsDifferenceText();
     void calcAverage_data();
     void calcAverage();
     void runningMean_data();
@@ -429,16 +432,34 @@ void TestMeasure::diffTemp_data()
                                   << "12.2"
                                   << "0.1000004";
 
-    // Texts that are neither numbers nor marks have no difference
+    // A text that is no value (a damaged cell, a number single precision does not hold)
+    // makes the difference itself, a before b; an empty a stays empty
     QTest::newRow("word - number") << "abc"
                                    << "1.0"
-                                   << "";
+                                   << "abc";
     QTest::newRow("empty - number") << ""
                                     << "1.0"
                                     << "";
     QTest::newRow("number - word") << "1.0"
                                    << "abc"
-                                   << "";
+                                   << "abc";
+    QTest::newRow("word - word") << "abc"
+                                 << "nan"
+                                 << "abc";
+    QTest::newRow("far - number") << "1e39"
+                                  << "1.0"
+                                  << "1e39";
+    QTest::newRow("number - far") << "1.0"
+                                  << "-1e999"
+                                  << "-1e999";
+
+    // A difference single precision does not hold is over range
+    QTest::newRow("overflow up") << "3e38"
+                                 << "-3e38"
+                                 << "OFL";
+    QTest::newRow("overflow down") << "-3e38"
+                                   << "3e38"
+                                   << " -OFL";
 }
 
 void TestMeasure::diffTemp()
@@ -449,6 +470,88 @@ void TestMeasure::diffTemp()
     gUnit = ucFahrenheit;
     SetTempRange(ttK);
     QCOMPARE(DiffTemp(a, b), expected);
+}
+
+void TestMeasure::differenceText_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("shown");
+
+    // The single-precision difference, written "#0.0" as its row shows it
+    QTest::newRow("72.5 - 72.4") << "72.5"
+                                 << "72.4"
+                                 << "0.1";
+    QTest::newRow("72.6 - 72.4") << "72.6"
+                                 << "72.4"
+                                 << "0.2";
+    QTest::newRow("12.3 - 12.2") << "12.3"
+                                 << "12.2"
+                                 << "0.1";
+    QTest::newRow("-0.1") << "20.0"
+                          << "20.1"
+                          << "-0.1";
+    QTest::newRow("equal") << "20.0"
+                           << "20.0"
+                           << "0.0";
+    QTest::newRow("tiny") << "1e-5"
+                          << "0"
+                          << "0.0";
+    QTest::newRow("halves away from zero") << "0.25"
+                                           << "0"
+                                           << "0.3";
+    QTest::newRow("b beyond limit") << "12.0"
+                                    << "2600.0"
+                                    << "-2588.0";
+    // Marks and texts that are no value as DiffTemp gives them
+    QTest::newRow("a over range") << "2600.0"
+                                  << "12.0"
+                                  << "OFL";
+    QTest::newRow("open") << "20.0"
+                          << "OPEN"
+                          << "OPEN";
+    QTest::newRow("damaged") << "20.0"
+                             << "1,2"
+                             << "1,2";
+    QTest::newRow("overflow") << "-3e38"
+                              << "3e38"
+                              << " -OFL";
+}
+
+void TestMeasure::differenceText()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, shown);
+    gUnit = ucFahrenheit;
+    SetTempRange(ttK);
+    QCOMPARE(DifferenceText(a, b), shown);
+}
+
+// The short way for two cells of tenths gives what DifferenceText gives for their texts,
+// near zero, across the thermocouples' ranges and far out where single precision drops
+// the tenths.
+void TestMeasure::differenceTenthsIsDifferenceText()
+{
+    // No limits: every first value is inside them.
+    sRangeHigh.clear();
+    sRangeLow.clear();
+    QRandomGenerator random(29);
+    const qint64 spans[] = {30, 30000, 100000000, 1000000000000};
+    for (const qint64 span : spans) {
+        for (int i = 0; i < 20000; ++i) {
+            const qint64 a = random.bounded(2 * span + 1) - span;
+            const qint64 b = random.bounded(2 * span + 1) - span;
+            const QString text = DifferenceText(TenthsText(a), TenthsText(b));
+            qint64 tenths = 0;
+            const bool shortWay = DifferenceTenths(a, b, tenths);
+            if (!shortWay || TenthsText(tenths) != text)
+                QFAIL(qPrintable(QStringLiteral("%1 - %2: \"%3\", the short way %4 %5")
+                                     .arg(TenthsText(a), TenthsText(b), text)
+                                     .arg(shortWay)
+                                     .arg(tenths)));
+        }
+    }
 }
 
 void TestMeasure::diffTempWithoutLimits()

@@ -155,16 +155,16 @@ void TestTableRules::storeValuesFollowDiffTemp()
                     const bool known =
                         name == "Set" || (name.size() == 2 && name[1].digitValue() <= inputs) ||
                         (name == "T1-T2" && inputs >= 2) || (name == "T3-T4" && inputs >= 4);
+                    const QString a = row[channel.first - SheetSetCol];
                     const QString expected =
-                        !known ? QString()
-                               : DiffTemp(row[channel.first - SheetSetCol],
-                                          channel.second < 0 ? QString()
-                                                             : row[channel.second - SheetSetCol]);
+                        !known               ? QString()
+                        : channel.second < 0 ? DiffTemp(a, QString())
+                                             : DifferenceText(a, row[channel.second - SheetSetCol]);
                     const QString fromCells = TableRows::FileValue(name, cells, cols).Text();
                     const QString fromTexts = TableRows::GetFileValue(store, name, r);
                     if (fromCells != expected || fromTexts != expected)
                         QFAIL(qPrintable(QStringLiteral("%1 of \"%2\", \"%3\" in %4 columns: "
-                                                        "\"%5\" and \"%6\", DiffTemp gives \"%7\"")
+                                                        "\"%5\" and \"%6\", the rules give \"%7\"")
                                              .arg(name, a, b)
                                              .arg(cols)
                                              .arg(fromCells, fromTexts, expected)));

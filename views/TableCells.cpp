@@ -62,8 +62,7 @@ QString TableCells::DisplayText(const QString &value)
 {
     if (!IsNumericText(value))
         return value;
-    // The running mean of one value is that value rounded to "#0.0".
-    return WithThousands(CalcAverage(QString(), value, 1));
+    return WithThousands(OneDecimalText(value));
 }
 
 QString TableCells::PlainNumber(QStringView cell)

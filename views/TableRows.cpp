@@ -111,9 +111,9 @@ TableRows::Cell TableRows::CellOf(const Value &value)
         return m_cells.OfMark(*mark);
     if (value.HasTenths())
         return TableCells::OfTenths(value.Tenths());
-    // Another number is shown as its mean of one, "#0.0", which the tenths give.
+    // Another number is shown "#0.0", which the tenths give.
     qint64 shown = 0;
-    if (r.Numeric && RoundToTenths(CalcMean(NumberReading(), r, 1), shown) &&
+    if (r.Numeric && RoundToTenths(r.Value, shown) &&
         std::abs(shown) <= TableValue::MaxTenths)
         return TableCells::OfTenths(shown);
     return m_cells.OfShownText(TableCells::DisplayText(value.Text()));
@@ -254,9 +254,9 @@ QString TableRows::GetRealValue(const QString &name)
     if (name == QLatin1String("T4"))
         return DiffTemp(ConvData.T4, QString());
     if (name == QLatin1String("T1-T2"))
-        return DiffTemp(ConvData.T1, ConvData.T2);
+        return DifferenceText(ConvData.T1, ConvData.T2);
     if (name == QLatin1String("T3-T4"))
-        return DiffTemp(ConvData.T3, ConvData.T4);
+        return DifferenceText(ConvData.T3, ConvData.T4);
     if (name == QLatin1String("Set"))
         return DiffTemp(ConvData.SetTemp, QString());
     return QString();
@@ -268,6 +268,7 @@ QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int 
     const StoreChannel channel = StoreChannel::Of(name, store.Cols());
     if (!channel.HasValue())
         return QString();
-    return DiffTemp(store.TextMatrix(r, channel.First),
-                    channel.IsDifference() ? store.TextMatrix(r, channel.Second) : QString());
+    if (channel.IsDifference())
+        return DifferenceText(store.TextMatrix(r, channel.First), store.TextMatrix(r, channel.Second));
+    return DiffTemp(store.TextMatrix(r, channel.First), QString());
 }

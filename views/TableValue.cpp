@@ -44,23 +44,15 @@ TableValue TableValue::FromStoreCell(QByteArrayView cell)
 
 TableValue TableValue::FromStoreDifference(QByteArrayView a, QByteArrayView b)
 {
-    // Two numbers, the first inside the limits, as nearly every row holds: DiffTemp's
-    // difference of their single-precision values, with no text read twice.
+    // Two numbers, the first inside the limits, as nearly every row holds: their shown
+    // difference, with no text read twice.
     const TableValue first = FromStoreCell(a);
     qint64 second = 0;
-    if (first.m_kind == Number && TenthsOfText(b, second))
-        return FromDifference(float(double(first.m_tenths) / 10.0) - float(double(second) / 10.0));
-    return FromText(DiffTemp(FlexGrid::TextOf(a), FlexGrid::TextOf(b)));
-}
-
-TableValue TableValue::FromDifference(float difference)
-{
-    char buffer[32];
-    const QByteArrayView digits = SingleDigits(difference, buffer);
-    qint64 tenths = 0;
-    if (TenthsOfText(digits, tenths))
-        return FromTenths(tenths);
-    return FromText(QString::fromLatin1(digits.data(), digits.size()));
+    qint64 difference = 0;
+    if (first.m_kind == Number && TenthsOfText(b, second) &&
+        DifferenceTenths(first.m_tenths, second, difference))
+        return FromTenths(difference);
+    return FromText(DifferenceText(FlexGrid::TextOf(a), FlexGrid::TextOf(b)));
 }
 
 TableValue TableValue::FromMean(const RunningMean &mean)

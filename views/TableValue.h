@@ -23,7 +23,7 @@ class TableValue
     /// A data store cell as DiffTemp(cell, "") returns it: the cell, or the over-range mark
     /// that a number at or beyond a limit becomes.
     static TableValue FromStoreCell(QByteArrayView cell);
-    /// DiffTemp(a, b) of two data store cells.
+    /// DifferenceText(a, b) of two data store cells.
     static TableValue FromStoreDifference(QByteArrayView a, QByteArrayView b);
     /// A running mean as the average row shows it: "#0.0", "0.0" before any number.
     static TableValue FromMean(const RunningMean &mean);
@@ -45,7 +45,6 @@ class TableValue
 
   private:
     enum Kind : quint8 { NoValue, Number, Other };
-    static TableValue FromDifference(float difference);
 
     Kind m_kind = NoValue;
     qint64 m_tenths = 0; // Number: the text is TenthsText of these

@@ -61,14 +61,14 @@ QVector<Channel> SampleChannels(qint16 model, const MeterData &sample)
     case mcVK512:
         return {{QStringLiteral("T1"), sample.T1},
                 {QStringLiteral("T2"), sample.T2},
-                {QStringLiteral("T1-T2"), DiffTemp(sample.T1, sample.T2)}};
+                {QStringLiteral("T1-T2"), DifferenceText(sample.T1, sample.T2)}};
     case mcVK514:
         return {{QStringLiteral("T1"), sample.T1},
                 {QStringLiteral("T2"), sample.T2},
                 {QStringLiteral("T3"), sample.T3},
                 {QStringLiteral("T4"), sample.T4},
-                {QStringLiteral("T1-T2"), DiffTemp(sample.T1, sample.T2)},
-                {QStringLiteral("T3-T4"), DiffTemp(sample.T3, sample.T4)}};
+                {QStringLiteral("T1-T2"), DifferenceText(sample.T1, sample.T2)},
+                {QStringLiteral("T3-T4"), DifferenceText(sample.T3, sample.T4)}};
     default:
         return {};
     }

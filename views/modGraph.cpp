@@ -102,11 +102,7 @@ template <class View> bool ReadPlotText(View text, double &value)
         value = double(tenths) / 10.0;
         return true;
     }
-    double v = 0;
-    if (!ReadNumber(text, &v) || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+    return ReadValueNumber(text, value);
 }
 
 } // namespace

@@ -32,8 +32,7 @@ QString PointLabelText(const QString &time);
 /// The nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 double RoundHalfEven(double v);
 
-/// A sample or cell text read as a value to plot: a number (as the measurement routines
-/// read one) whose value is finite.
+/// A sample or cell text read as a value to plot: a numeric text (NumberText.h).
 bool ReadPlotValue(QStringView text, double &value);
 /// The same for a data store cell's UTF-8 bytes.
 bool ReadPlotValue(QByteArrayView text, double &value);
