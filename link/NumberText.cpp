@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace
@@ -193,6 +194,16 @@ bool ReadSingle(const QString &s, float &value)
         return false;
     value = static_cast<float>(d);
     return true;
+}
+
+float SaturatedSingle(double value)
+{
+    // A cast of a double beyond single precision is undefined, not infinite.
+    if (value > double(FLT_MAX))
+        return std::numeric_limits<float>::infinity();
+    if (value < -double(FLT_MAX))
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 NumberReading ReadNumberText(const QString &s)

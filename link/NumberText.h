@@ -34,6 +34,9 @@ bool ReadValueNumber(const QString &s, double &value);
 bool IsNumericText(const QString &s);
 /// A numeric text read as single precision; false when it is not numeric.
 bool ReadSingle(const QString &s, float &value);
+/// A number read by the grammar in single precision, a number beyond it as the infinity of
+/// its sign: how a range test takes a number far outside every limit.
+float SaturatedSingle(double value);
 
 /// A text as the measurement routines read it: whether it is numeric, and then its value.
 struct NumberReading {

@@ -104,6 +104,21 @@ qint32 CountIn(QStringView cell)
     return ok ? n : 0;
 }
 
+/// Whether a channel column holds an input, whose cells the statistics read through the
+/// over-range test as every view does; a difference column holds its marks already.
+bool IsInputColumn(const FlexGrid &grid, int c)
+{
+    return c < SheetFirstChannelCol + SheetInputs(grid.Cols());
+}
+
+/// A channel cell as the statistics read it: an input's number at or beyond a limit is the
+/// over-range mark it stands for, as in the tables and the graph.
+QString StatisticsValue(const FlexGrid &grid, int r, int c)
+{
+    const QString v = grid.TextMatrix(r, c);
+    return IsInputColumn(grid, c) ? DiffTemp(v, QString()) : v;
+}
+
 /// Makes the sheet's channel sums take in every data row before `end`. Mostly only the row
 /// just added is new; after a file was loaded (whose own averages stand until a row is added)
 /// or once the sums were emptied, they are made again from the first row.
@@ -121,7 +136,13 @@ void TakeInMeans(DataSheet &grid, int end)
             const QByteArrayView v = grid.cellUtf8(r, c);
             if (v.isEmpty())
                 break;
-            grid.Mean(c).Add(v);
+            // Nearly every cell: a number of tenths inside the limits.
+            qint64 tenths = 0;
+            if (TenthsOfText(v, tenths) &&
+                (!IsInputColumn(grid, c) || !RangeMarkOf(float(double(tenths) / 10.0))))
+                grid.Mean(c).AddTenths(tenths);
+            else
+                grid.Mean(c).Add(StatisticsValue(grid, r, c));
         }
     }
     grid.SetMeanRows(end - SheetFirstDataRow);
@@ -133,7 +154,7 @@ void FoldStatistics(DataSheet &grid, int row, qint32 n)
     TakeInMeans(grid, row + 1);
     const QString count = QString::number(n);
     for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
-        const QString v = grid.TextMatrix(row, c);
+        const QString v = StatisticsValue(grid, row, c);
         if (v.isEmpty())
             return; // an empty value ends the pass for this and every later column
         if (IsMaxValue(grid.TextMatrix(SheetMaxDataRow, c), v)) {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 
 // The data sheet (layout, sample rows, running statistics) and the grid's text files.
@@ -279,7 +280,12 @@ class TestDataStore : public QObject
         QTest::newRow("halves round away from zero")
             << QList<QStringList>{run(1, "-0.1", "0.1"), run(1, "-0.2", "0.2")};
         QTest::newRow("many rows, exact to the last") << QList<QStringList>{
-            run(20000, "0.1", "1370.0"), run(20000, "0.2", "-200.0"), run(1, "0.1", "-0.1")};
+            run(20000, "0.1", "1369.9"), run(20000, "0.2", "-199.9"), run(1, "0.1", "-0.1")};
+        // Numbers of an input at or beyond the thermocouple's limits (1370.0 and -200.0 ˚C
+        // for type K) are over range, as the views read them; a difference is not tested.
+        QTest::newRow("inputs at and beyond the limits")
+            << QList<QStringList>{run(2, "1370.0", "20.0"), run(1, "20.0", "-200.0"),
+                                  run(1, "1e39", "-1e999"), run(3, "1369.9", "-199.9")};
         QTest::newRow("marks only") << QList<QStringList>{run(3, "OFL", "OPEN")};
     }
     void averageIsTheMeanOfTheRows()
@@ -299,9 +305,14 @@ class TestDataStore : public QObject
             qint64 counted = 0;
             for (int r = SheetFirstDataRow; r < grid.Rows(); ++r) {
                 const QString v = grid.TextMatrix(r, c);
-                bool numeric = false;
-                const double d = v.toDouble(&numeric);
-                if (numeric) {
+                const QByteArray bytes = v.toLatin1();
+                char *end = nullptr;
+                const double d = std::strtod(bytes.constData(), &end);
+                const bool numeric = !v.isEmpty() && end == bytes.constData() + bytes.size();
+                // T1 and T2 at or beyond the limits, however far: an over-range mark.
+                const bool input = c < SheetFirstChannelCol + 2;
+                const bool over = numeric && input && (d >= 1370.0 || d <= -200.0);
+                if (numeric && !over) {
                     sum += qRound64(d * 10);
                     ++numbers;
                 }

@@ -870,8 +870,12 @@ class TestFiles : public QObject
         QCOMPARE(chart->yAxis->label(), QStringLiteral("Temp(") + unit + u')');
         const QStringList lines = graphLines(chart);
         QCOMPARE(lines.size(), 6);
-        // The graph draws a number as it stands; only the marks go to the limits.
-        QCOMPARE(lines[0], QStringLiteral("T1 1:%1 2:200").arg(t1.toDouble()));
+        // The graph draws T1 as the table shows it: a number at or beyond a limit is over
+        // range, drawn at that limit.
+        const double t1y = t1Shown == MarkOfl      ? limitHigh[shownIn]
+                           : t1Shown == MarkNegOfl ? limitLow[shownIn]
+                                                   : t1.toDouble();
+        QCOMPARE(lines[0], QStringLiteral("T1 1:%1 2:200").arg(t1y));
         QCOMPARE(lines[2], QStringLiteral("T3 1:%1 2:300").arg(limitHigh[shownIn]));
         QCOMPARE(lines[3], QStringLiteral("T4 1:%1 2:400").arg(limitLow[shownIn]));
         QCOMPARE(cursorReadout(graph, 1, t1.toDouble()), cursor);

@@ -432,34 +432,39 @@ void TestMeasure::diffTemp_data()
                                   << "12.2"
                                   << "0.1000004";
 
-    // A text that is no value (a damaged cell, a number single precision does not hold)
-    // makes the difference itself, a before b; an empty a stays empty
+    // A damaged cell is no reading, as an open input is none; an empty a stays empty
     QTest::newRow("word - number") << "abc"
                                    << "1.0"
-                                   << "abc";
+                                   << "OPEN";
     QTest::newRow("empty - number") << ""
                                     << "1.0"
                                     << "";
     QTest::newRow("number - word") << "1.0"
                                    << "abc"
-                                   << "abc";
-    QTest::newRow("word - word") << "abc"
-                                 << "nan"
-                                 << "abc";
+                                   << "OPEN";
+    QTest::newRow("word - OFL") << "nan"
+                                << "OFL"
+                                << "OPEN";
+    QTest::newRow("OFL - word") << "OFL"
+                                << "1,2"
+                                << "OPEN";
+
+    // A number beyond single precision is beyond every limit; as b, a difference beyond it
     QTest::newRow("far - number") << "1e39"
                                   << "1.0"
-                                  << "1e39";
+                                  << "OFL";
+    QTest::newRow("far below - number") << "-1e999"
+                                        << "1.0"
+                                        << " -OFL";
+    QTest::newRow("far alone") << "1e308"
+                               << ""
+                               << "OFL";
     QTest::newRow("number - far") << "1.0"
                                   << "-1e999"
-                                  << "-1e999";
-
-    // A difference single precision does not hold is over range
-    QTest::newRow("overflow up") << "3e38"
-                                 << "-3e38"
-                                 << "OFL";
-    QTest::newRow("overflow down") << "-3e38"
-                                   << "3e38"
-                                   << " -OFL";
+                                  << "OFL";
+    QTest::newRow("number - far below") << "1.0"
+                                        << "1e39"
+                                        << " -OFL";
 }
 
 void TestMeasure::diffTemp()
@@ -512,7 +517,7 @@ void TestMeasure::differenceText_data()
                           << "OPEN";
     QTest::newRow("damaged") << "20.0"
                              << "1,2"
-                             << "1,2";
+                             << "OPEN";
     QTest::newRow("overflow") << "-3e38"
                               << "3e38"
                               << " -OFL";
@@ -559,6 +564,12 @@ void TestMeasure::diffTempWithoutLimits()
     // Before the first SetTempRange there are no limits to test against.
     QCOMPARE(DiffTemp(QStringLiteral("99999.0"), QString()), QStringLiteral("99999.0"));
     QCOMPARE(DiffTemp(QStringLiteral("-99999.0"), QString()), QStringLiteral("-99999.0"));
+    QCOMPARE(DiffTemp(QStringLiteral("1e39"), QString()), QStringLiteral("1e39"));
+    // A difference beyond single precision is over range; of two infinities there is none.
+    QCOMPARE(DiffTemp(QStringLiteral("3e38"), QStringLiteral("-3e38")), MarkOfl);
+    QCOMPARE(DiffTemp(QStringLiteral("-3e38"), QStringLiteral("3e38")), MarkNegOfl);
+    QCOMPARE(DiffTemp(QStringLiteral("1e39"), QStringLiteral("1e999")), MarkOpen);
+    QCOMPARE(DiffTemp(QStringLiteral("1e39"), QStringLiteral("-1e999")), MarkOfl);
 }
 
 void TestMeasure::calcAverage_data()

@@ -240,11 +240,7 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
 QString TableRows::GetRealValue(const QString &name)
 {
     const SampleChannel *channel = ChannelNamed(name);
-    if (!channel)
-        return QString();
-    const QString value = ChannelValue(ConvData, *channel);
-    // An input goes through the over-range test; a difference has its marks already.
-    return channel->IsDifference() ? value : DiffTemp(value, QString());
+    return channel ? ChannelReading(ConvData, *channel) : QString();
 }
 
 QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int r)

@@ -43,6 +43,14 @@ TableValue TableValue::FromStoreCell(QByteArrayView cell)
     return FromText(DiffTemp(FlexGrid::TextOf(cell), QString()));
 }
 
+TableValue TableValue::FromStoreText(QByteArrayView cell)
+{
+    qint64 tenths = 0;
+    if (TenthsOfText(cell, tenths))
+        return FromTenths(tenths);
+    return FromText(FlexGrid::TextOf(cell));
+}
+
 TableValue TableValue::FromStoreDifference(QByteArrayView a, QByteArrayView b)
 {
     // Two numbers, the first inside the limits, as nearly every row holds: their shown
@@ -105,13 +113,15 @@ NumberReading TableValue::Read() const
     return NumberReading();
 }
 
-bool TableValue::ChartY(double &y) const
+bool TableValue::ChartY(double &y, bool *labelled) const
 {
     const NumberReading r = Read();
+    if (labelled)
+        *labelled = r.Numeric;
     if (r.Numeric) {
         y = r.Value;
         return true;
     }
-    // A range mark sits on its limit, as in the graph; "OPEN" and other texts have no point.
+    // A range mark sits on its limit; "OPEN" and other texts have no point.
     return m_kind == Other && MarkPlotValue(QStringView(m_text), CurrentPlotLimits(), y);
 }
