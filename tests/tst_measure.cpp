@@ -597,6 +597,14 @@ void TestMeasure::calcAverage_data()
                                            << "0.1" << 3 << "0.0";
     QTest::newRow("no count") << "20.0"
                               << "23.0" << 0 << "23.0";
+    // The mean of two equal values is that value, however large the count: rounding the
+    // products must not carry it beyond what single precision holds.
+    QTest::newRow("largest value, huge count")
+        << "3.4028234e38"
+        << "3.4028234e38" << 2147483646 << "340282346638528859811704183484516925440.0";
+    QTest::newRow("lowest value, huge count")
+        << "-3.4028234e38"
+        << "-3.4028234e38" << 2147483646 << "-340282346638528859811704183484516925440.0";
 }
 
 void TestMeasure::calcAverage()
