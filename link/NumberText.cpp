@@ -373,6 +373,8 @@ bool WithoutThousands(QStringView shown, QString &oneDecimal)
     if (whole < 1 || (whole > 1 && plain[first] == u'0'))
         return false;
     plain += shown.right(2);
+    if (first && plain == QLatin1String("-0.0"))
+        return false; // "#0.0" writes a zero without a sign
     if (WithThousands(plain) != shown)
         return false;
     oneDecimal = plain;

@@ -387,8 +387,13 @@ double CalcMean(const NumberReading &prev, const NumberReading &value, qint32 n)
     const double p = prev.Value;
     const double v = value.Value;
     // A count below 1 has no mean; the value then stands alone, as for the first one.
-    if (prevNumeric && valueNumeric && n >= 1) // the mean of the single-precision values
-        return (double(float(p)) * (n - 1.0) + double(float(v))) / n;
+    if (prevNumeric && valueNumeric && n >= 1) { // the mean of the single-precision values
+        const double fp = double(float(p));
+        const double fv = double(float(v));
+        // It lies between the two; for a huge count rounding could carry it past them, and
+        // past what single precision holds.
+        return std::clamp((fp * (n - 1.0) + fv) / n, std::min(fp, fv), std::max(fp, fv));
+    }
     if (valueNumeric)
         return v;
     if (prevNumeric)

@@ -83,6 +83,8 @@ class TestMeasure : public QObject
     void tenthsOfTextTakesWhatTenthsTextWrites();
     void roundToTenths_data();
     void roundToTenths();
+    void withoutThousands_data();
+    void withoutThousands();
     void rangeMarksFollowTheLimitTexts();
 };
 
@@ -606,6 +608,14 @@ void TestMeasure::calcAverage_data()
                                            << "0.1" << 3 << "0.0";
     QTest::newRow("no count") << "20.0"
                               << "23.0" << 0 << "23.0";
+    // The mean of two equal values is that value, however large the count: rounding the
+    // products must not carry it beyond what single precision holds.
+    QTest::newRow("largest value, huge count")
+        << "3.4028234e38"
+        << "3.4028234e38" << 2147483646 << "340282346638528859811704183484516925440.0";
+    QTest::newRow("lowest value, huge count")
+        << "-3.4028234e38"
+        << "-3.4028234e38" << 2147483646 << "-340282346638528859811704183484516925440.0";
 }
 
 void TestMeasure::calcAverage()
@@ -985,6 +995,40 @@ void TestMeasure::roundToTenths()
                                  .arg(t)
                                  .arg(DecimalTenths(v))));
     }
+}
+
+void TestMeasure::withoutThousands_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("oneDecimal");
+    QTest::newRow("millions") << "-1,234,567.3" << true << "-1234567.3";
+    QTest::newRow("thousand") << "1,000.0" << true << "1000.0";
+    QTest::newRow("no separator needed") << "123.4" << true << "123.4";
+    QTest::newRow("zero") << "0.0" << true << "0.0";
+    QTest::newRow("below zero") << "-0.5" << true << "-0.5";
+    QTest::newRow("separator too soon") << "1,2" << false << "";
+    QTest::newRow("groups of two") << "12,34.5" << false << "";
+    QTest::newRow("separator first") << ",123.0" << false << "";
+    QTest::newRow("group of four") << "1234,567.0" << false << "";
+    QTest::newRow("leading zero") << "0,123.4" << false << "";
+    QTest::newRow("separator missing") << "1234.5" << false << "";
+    QTest::newRow("two decimals") << "1,234.56" << false << "";
+    QTest::newRow("mark") << "OFL" << false << "";
+    // "#0.0" writes a zero without a sign.
+    QTest::newRow("negative zero") << "-0.0" << false << "";
+}
+
+void TestMeasure::withoutThousands()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, taken);
+    QFETCH(QString, oneDecimal);
+    QString plain;
+    QCOMPARE(WithoutThousands(shown, plain), taken);
+    QCOMPARE(plain, oneDecimal);
+    if (taken)
+        QCOMPARE(WithThousands(plain), shown);
 }
 
 void TestMeasure::rangeMarksFollowTheLimitTexts()
