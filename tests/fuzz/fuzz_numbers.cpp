@@ -294,15 +294,28 @@ const std::string kOfl = "OFL";
 const std::string kNegOfl = " -OFL";
 const std::string kOpen = "OPEN";
 
-/// The first value after the range test: a mark at or beyond a limit.
+/// A number the grammar takes, in single precision; beyond it, the infinity of its sign.
+std::optional<float> plainSingle(const std::string &text)
+{
+    if (text.size() > kMaxModelled || !plainGrammar(text))
+        return std::nullopt;
+    const double v = plainRead(text);
+    if (v > double(FLT_MAX))
+        return INFINITY;
+    if (v < -double(FLT_MAX))
+        return -INFINITY;
+    return float(v);
+}
+
+/// The first value after the range test: a mark at or beyond a limit, however far.
 std::string plainRangeMark(const std::string &a, const PlainLimits &limits)
 {
-    const std::optional<double> v = plainValue(a);
+    const std::optional<float> v = plainSingle(a);
     if (!v)
         return a;
-    if (limits.high && float(*v) >= *limits.high)
+    if (limits.high && *v >= *limits.high)
         return kOfl;
-    if (limits.low && float(*v) <= *limits.low)
+    if (limits.low && *v <= *limits.low)
         return kNegOfl;
     return a;
 }
@@ -314,7 +327,13 @@ std::string plainDiffTemp(const std::string &a0, const std::string &b, const Pla
     const std::string a = plainRangeMark(a0, limits);
     if (b.empty())
         return a;
-    if (a == kOpen || b == kOpen)
+    if (a.empty())
+        return a;
+    // A text that is neither a number nor a mark is no reading: as an open input.
+    const auto reading = [](const std::string &s) {
+        return s == kOfl || s == kNegOfl || s == kOpen || plainSingle(s).has_value();
+    };
+    if (a == kOpen || b == kOpen || !reading(a) || !reading(b))
         return kOpen;
     if (a == kOfl)
         return kOfl;
@@ -324,13 +343,9 @@ std::string plainDiffTemp(const std::string &a0, const std::string &b, const Pla
         return kOfl;
     if (b == kOfl)
         return kNegOfl;
-    const std::optional<double> x = plainValue(a);
-    if (!x)
-        return a;
-    const std::optional<double> y = plainValue(b);
-    if (!y)
-        return b;
-    const float d = float(*x) - float(*y);
+    const float d = *plainSingle(a) - *plainSingle(b);
+    if (std::isnan(d))
+        return kOpen;
     if (std::isinf(d))
         return d > 0 ? kOfl : kNegOfl;
     if (d == 0)
