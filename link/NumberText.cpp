@@ -164,7 +164,10 @@ bool IsSingleRange(double value)
     return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
-bool ReadValueNumber(QStringView text, double &value)
+namespace
+{
+
+template <class View> bool ReadValueText(View text, double &value)
 {
     double v = 0;
     if (!ReadNumber(text, &v) || !IsSingleRange(v))
@@ -173,13 +176,16 @@ bool ReadValueNumber(QStringView text, double &value)
     return true;
 }
 
+} // namespace
+
+bool ReadValueNumber(QStringView text, double &value)
+{
+    return ReadValueText(text, value);
+}
+
 bool ReadValueNumber(QByteArrayView text, double &value)
 {
-    double v = 0;
-    if (!ReadNumber(text, &v) || !IsSingleRange(v))
-        return false;
-    value = v;
-    return true;
+    return ReadValueText(text, value);
 }
 
 bool ReadValueNumber(const QString &s, double &value)
