@@ -6,6 +6,7 @@
 // to reach the end of them); the rest is a list of texts, one a line. A line with a "|" is a
 // date and a time shown apart.
 
+#include "link/SampleStamp.h"
 #include "platform/FlexGrid.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "views/PointTimeTexts.h"
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool split = plainSplit(text, date, time);
         QString d;
         QString t;
-        FUZZ_CHECK(TableStamps::Split(text, d, t) == split);
+        FUZZ_CHECK(SampleStamp::Split(text, d, t) == split);
         if (split)
             FUZZ_CHECK(d == date && t == time);
         const TableStamps::Code code = table.OfText(text);
