@@ -318,6 +318,31 @@ void TestTableRules::tableStamps_data()
                                   << "25:00:00"
                                   << "2026/01/02 25:00:00"
                                   << "";
+    // Cells in the store's padded form that make no real date and time.
+    QTest::newRow("year 0") << "0000/01/01"
+                            << "00:00:00"
+                            << "0000/01/01 00:00:00"
+                            << "";
+    QTest::newRow("Feb 29, common year") << "2023/02/29"
+                                         << "12:00:00"
+                                         << "2023/02/29 12:00:00"
+                                         << "";
+    QTest::newRow("24:00:00") << "2026/01/02"
+                              << "24:00:00"
+                              << "2026/01/02 24:00:00"
+                              << "";
+    QTest::newRow("second 60") << "2026/01/02"
+                               << "23:59:60"
+                               << "2026/01/02 23:59:60"
+                               << "";
+    QTest::newRow("Feb 29, leap year") << "2024/02/29"
+                                       << "12:00:00"
+                                       << "2024/02/29"
+                                       << "12:00:00";
+    QTest::newRow("year 999") << "0999/12/31"
+                              << "23:59:59"
+                              << "0999/12/31"
+                              << "23:59:59";
     QTest::newRow("not a date") << "not a"
                                 << "date"
                                 << "not a date"

@@ -8,6 +8,7 @@
 // codes (TableCells). The texts are made when a row is looked at. The summary rows are kept
 // the same way, and every rule reads them as the text they show.
 
+#include "link/SampleStamp.h"
 #include "views/TableCells.h"
 #include "views/TableStamps.h"
 #include "views/TableValue.h"
@@ -90,7 +91,7 @@ class TableRows
     /// False when it is not a real date and time.
     static bool SplitStamp(QStringView text, QString &date, QString &time)
     {
-        return TableStamps::Split(text, date, time);
+        return SampleStamp::Split(text, date, time);
     }
 
   private:
@@ -127,7 +128,7 @@ class TableRows
     Row &RowAt(int row);
     const Row *RowAtOrNull(int row) const;
 
-    Row m_summary[3]; // the average, maximum and minimum rows
+    Row m_summary[3];        // the average, maximum and minimum rows
     RunningMean m_valueMean; // of the channel's numbers, for the average row
     RunningMean m_setMean;   // of the set values' numbers
     std::vector<Row> m_samples;
