@@ -241,6 +241,13 @@ void UpdateStatistics(DataSheet &grid)
     FoldStatistics(grid, grid.Rows() - 1, n);
 }
 
+QString RowStampText(QStringView date, QStringView time)
+{
+    if (date == time && !date.isEmpty())
+        return date.toString();
+    return date.toString() + QLatin1Char(' ') + time.toString();
+}
+
 int SheetUnit(const DataSheet &grid)
 {
     const int unit = UnitOfSymbol(grid.TextMatrix(SheetUnitRow, SheetDateCol));

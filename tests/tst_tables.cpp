@@ -762,6 +762,7 @@ void TestTables::rowsFollowTheRulesForAnyValues()
     frmTableData *live = OpenTable(channel);
     Q_EMIT m_main->TestStart();
     PlainTable plainLive(channel, UnitSymbol());
+    QStringList stamps; // each sample's date and time as the live table takes it
     for (const Input &in : inputs) {
         ConvData.DateTime = in.dateTime;
         ConvData.SetTemp = in.set;
@@ -773,18 +774,19 @@ void TestTables::rowsFollowTheRulesForAnyValues()
         Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
         QString date;
         QString time;
-        plainLive.Add(TableRows::SplitStamp(in.dateTime, date, time) ? date + ' ' + time
-                                                                     : in.dateTime,
-                      TableRows::GetRealValue(channel), TableRows::GetRealValue("Set"));
+        stamps << (TableRows::SplitStamp(in.dateTime, date, time) ? date + ' ' + time
+                                                                  : in.dateTime);
+        plainLive.Add(stamps.last(), TableRows::GetRealValue(channel),
+                      TableRows::GetRealValue("Set"));
     }
-    // The rebuild reads the store's rows.
+    // The rebuild reads the store's rows; each sample keeps its date and time, one that is
+    // no date and time as it came.
     m_main->mnMode = dmFileData;
     frmTableData *rebuilt = OpenTable(channel);
     PlainTable plainStore(channel, UnitSymbol());
     const FlexGrid &store = m_main->grdFile;
     for (int r = SheetFirstDataRow; r < store.Rows(); ++r)
-        plainStore.Add(store.TextMatrix(r, 2) + ' ' + store.TextMatrix(r, 3),
-                       TableRows::GetFileValue(store, channel, r),
+        plainStore.Add(stamps[r - SheetFirstDataRow], TableRows::GetFileValue(store, channel, r),
                        TableRows::GetFileValue(store, "Set", r));
 
     for (const auto &[table, plain] :

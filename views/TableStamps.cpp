@@ -1,6 +1,7 @@
 #include "views/TableStamps.h"
 
 #include "link/SampleStamp.h"
+#include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "views/StampCode.h"
 
@@ -32,5 +33,5 @@ TableStamps::Code TableStamps::OfCells(QByteArrayView date, QByteArrayView time)
     Code stamp = 0;
     if (read.ReadCells(date, time) && read.IsReal() && StampCode::Pack(read, stamp))
         return stamp;
-    return OfText(FlexGrid::TextOf(date) + QLatin1Char(' ') + FlexGrid::TextOf(time));
+    return OfText(RowStampText(FlexGrid::TextOf(date), FlexGrid::TextOf(time)));
 }
