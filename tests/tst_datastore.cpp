@@ -280,11 +280,11 @@ class TestDataStore : public QObject
         QCOMPARE(grid.TextMatrix(20, SheetTimeCol), real ? time : text);
 
         // A table shows the store's row as it shows the live sample: the same date and
-        // time, or else the cells joined by a blank as the text.
+        // time, or else the text as it came.
         TableStamps table;
         const TableStamps::Code fromStore =
             table.OfCells(grid.cellUtf8(20, SheetDateCol), grid.cellUtf8(20, SheetTimeCol));
-        QCOMPARE(table.Date(fromStore), real ? date : text + ' ' + text);
+        QCOMPARE(table.Date(fromStore), real ? date : text);
         QCOMPARE(table.Time(fromStore), real ? time : QString());
         const TableStamps::Code live = table.OfText(text);
         QCOMPARE(table.Date(live), real ? date : text);
