@@ -243,7 +243,7 @@ void UpdateStatistics(DataSheet &grid)
 
 QString RowStampText(QStringView date, QStringView time)
 {
-    if (date == time && !date.isEmpty())
+    if (date == time)
         return date.toString();
     return date.toString() + QLatin1Char(' ') + time.toString();
 }

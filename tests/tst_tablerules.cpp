@@ -347,10 +347,15 @@ void TestTableRules::tableStamps_data()
                                 << "date"
                                 << "not a date"
                                 << "";
+    // Both cells holding one text: the store kept a stamp it could not read in each.
     QTest::newRow("empty cells") << ""
                                  << ""
-                                 << " "
+                                 << ""
                                  << "";
+    QTest::newRow("a stamp kept in both cells") << "2026/13/02 03:04:05"
+                                                << "2026/13/02 03:04:05"
+                                                << "2026/13/02 03:04:05"
+                                                << "";
 }
 
 void TestTableRules::tableStamps()
