@@ -368,7 +368,9 @@ void TestTableRules::tableStamps()
     const TableStamps::Code fromCells = stamps.OfCells(dateCell.toUtf8(), timeCell.toUtf8());
     QCOMPARE(stamps.Date(fromCells), date);
     QCOMPARE(stamps.Time(fromCells), time);
-    const TableStamps::Code fromText = stamps.OfText(dateCell + ' ' + timeCell);
+    // The text the cells were written from: once where both cells hold it whole.
+    const QString text = dateCell == timeCell ? dateCell : dateCell + ' ' + timeCell;
+    const TableStamps::Code fromText = stamps.OfText(text);
     QCOMPARE(stamps.Date(fromText), date);
     QCOMPARE(stamps.Time(fromText), time);
 }
