@@ -214,11 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int row = store.Rows() - 1;
         FUZZ_CHECK(store.TextMatrix(row, SheetDateCol) == (split ? date : text));
         FUZZ_CHECK(store.TextMatrix(row, SheetTimeCol) == (split ? time : text));
-        if (split) {
-            const TableStamps::Code fromStore =
-                table.OfCells(store.cellUtf8(row, SheetDateCol), store.cellUtf8(row, SheetTimeCol));
-            FUZZ_CHECK(table.Date(fromStore) == date && table.Time(fromStore) == time);
-        }
+        const TableStamps::Code fromStore =
+            table.OfCells(store.cellUtf8(row, SheetDateCol), store.cellUtf8(row, SheetTimeCol));
+        FUZZ_CHECK(table.Date(fromStore) == table.Date(code));
+        FUZZ_CHECK(table.Time(fromStore) == table.Time(code));
 
         // A store row's cells read as the text they make.
         if (bar >= 0) {
@@ -231,7 +230,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const bool cellsRead = stamp.ReadCells(cellDate, cellTime);
             checkReading(stamp, cellsRead, padded, c);
 
-            const QString whole = FlexGrid::TextOf(cellDate) + u' ' + FlexGrid::TextOf(cellTime);
+            // Two cells holding one text are a stamp the store kept whole in both.
+            const QString dateText = FlexGrid::TextOf(cellDate);
+            const QString timeText = FlexGrid::TextOf(cellTime);
+            const QString whole = dateText == timeText ? dateText : dateText + u' ' + timeText;
             const bool wholeSplit = plainSplit(whole, date, time);
             const TableStamps::Code cells = table.OfCells(cellDate, cellTime);
             FUZZ_CHECK(table.Date(cells) == (wholeSplit ? date : whole));
