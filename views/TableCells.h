@@ -3,8 +3,8 @@
 // twice its tenths (an even code), any other shown text as twice its number among the texts
 // kept here, plus one (an odd code). The texts are made when a cell is looked at.
 
+#include "platform/TextTable.h"
 #include "views/TableValue.h"
-#include "views/TextTable.h"
 
 #include <QString>
 #include <QStringView>
