@@ -10,10 +10,10 @@
 // Loading a file forgets both: a file holds only its cells.
 
 #include "link/RunningMean.h"
+#include "link/ValueCodes.h"
 #include "platform/FlexGrid.h"
 
 #include <array>
-#include <limits>
 #include <vector>
 
 struct MeterData;
@@ -50,15 +50,12 @@ class DataSheet : public FlexGrid
     void SetMeanRows(int rows) { m_meanRows = rows; }
 
   private:
-    // One reading: even, twice its tenths; odd, twice an index into m_texts plus one.
-    using Code = qint32;
     static constexpr int ReadingValues = 5; // SetTemp, T1 to T4
-    static constexpr Code NoReading = std::numeric_limits<Code>::min();
-    Code CodeOf(const QString &text);
-    QString TextOfCode(Code code) const;
+    // A row without readings.
+    static constexpr ValueCodes::Code NoReading = ValueCodes::NoCode;
 
-    std::vector<std::array<Code, ReadingValues>> m_readings; // by data row
-    std::vector<QString> m_texts;                            // readings that are not tenths
+    std::vector<std::array<ValueCodes::Code, ReadingValues>> m_readings; // by data row
+    ValueCodes m_readingCodes;
     std::array<RunningMean, MaxChannels> m_means;
     int m_meanRows = -1;
 };
