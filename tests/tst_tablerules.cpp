@@ -6,6 +6,7 @@
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
+#include "tests/support/ShownNumber.h"
 #include "views/PointTimeTexts.h"
 #include "views/StampTexts.h"
 #include "views/TableCells.h"
@@ -60,6 +61,12 @@ QStringList EdgeTexts()
             "900719925474099.5",
             "9007199254740993.1",
             "1,234.5",
+            "-1,234,567.3",
+            "1,2",
+            "12,34.5",
+            ",123.0",
+            "1234,567.0",
+            "0,123.4",
             "1.25",
             "OFL",
             " -OFL",
@@ -246,7 +253,8 @@ void TestTableRules::cellsShowWhatTheRulesGive()
         TableCells cells;
         const TableCells::Code code = cells.OfShownText(shown);
         QCOMPARE(cells.Text(code), shown);
-        QCOMPARE(cells.Value(code).Text(), TableCells::PlainNumber(shown));
+        QCOMPARE(cells.Value(code).Text(), plainShownNumber(shown));
+        QCOMPARE(TableCells::PlainNumber(shown), plainShownNumber(shown));
     }
 }
 

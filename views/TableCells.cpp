@@ -33,8 +33,8 @@ QString TableCells::DisplayText(const QString &value)
 
 QString TableCells::PlainNumber(QStringView cell)
 {
-    QString text = cell.toString();
-    if (text.contains(u','))
-        text.remove(u',');
-    return text;
+    QString plain;
+    if (WithoutThousands(cell, plain))
+        return plain;
+    return cell.toString();
 }

@@ -28,13 +28,15 @@ class TableCells
 
     /// The text of a cell, as the table shows it.
     QString Text(Code code) const;
-    /// A cell read back as the rules read it: thousands separators taken out.
+    /// A cell read back as the rules read it: a shown number without its thousands
+    /// separators.
     TableValue Value(Code code) const;
 
     /// A value as the table shows it: "#,##0.0" for a number, any other text unchanged.
     static QString DisplayText(const QString &value);
-    /// A cell's text with the thousands separators of a shown number taken out, so the
-    /// number reads back; any other text unchanged.
+    /// A cell's text without its thousands separators when it is a number exactly as
+    /// DisplayText shows one ("-1,234,567.3" gives "-1234567.3"); any other text unchanged
+    /// ("1,2" stays "1,2").
     static QString PlainNumber(QStringView cell);
 
   private:
