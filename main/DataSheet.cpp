@@ -62,8 +62,8 @@ void DataSheet::SetReading(int row, const MeterData &reading)
         none.fill(NoReading);
         m_readings.resize(std::size_t(i) + 1, none);
     }
-    // The meter's numbers are written as their tenths are; those come back as the very text.
-    // Marks and anything else: kept as they came, once each.
+    // The meter's numbers are written as their tenths are ("72.5", RawToString), so they are
+    // kept as tenths and come back as the very text; marks are kept as they came.
     ValueCodes &codes = m_readingCodes;
     m_readings[std::size_t(i)] = {codes.OfValueText(reading.SetTemp), codes.OfValueText(reading.T1),
                                   codes.OfValueText(reading.T2), codes.OfValueText(reading.T3),

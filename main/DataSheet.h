@@ -2,9 +2,10 @@
 // The data store: a grid of text cells laid out as the data sheet (modDataStore.h), and
 // what the program knows of its rows beyond their text, kept beside the cells in memory and
 // never saved:
-// - each recorded row's meter readings as received (tenths of a degree Fahrenheit, or a
-//   mark), so that a change of unit derives every row again from what the meter said,
-//   exactly as a recording in the new unit takes it;
+// - the meter's readings of each row of a recording as received (degrees Fahrenheit written
+//   "72.5", kept as their tenths, or a mark such as "OPEN"), so that a change of unit derives
+//   every row again from what the meter said, exactly as a recording in the new unit takes
+//   it. Only a recording changes its unit: a downloaded log's rows keep no readings;
 // - the exact running sum and count of each channel's numbers, so that the average row is
 //   the true mean of the rows, not a mean made again from its own rounded text.
 // Loading a file forgets both: a file holds only its cells.
@@ -34,7 +35,7 @@ class DataSheet : public FlexGrid
     void Forget();
 
     /// Keeps the meter's readings (SetTemp, T1 to T4 of reading) of the sample in grid row
-    /// `row`.
+    /// `row` of a recording.
     void SetReading(int row, const MeterData &reading);
     /// The readings kept for grid row `row` into SetTemp, T1 to T4 of reading; false (reading
     /// unchanged) for a row that has none.
