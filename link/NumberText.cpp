@@ -358,8 +358,9 @@ QString WithThousands(const QString &oneDecimal)
 
 bool WithoutThousands(QStringView shown, QString &oneDecimal)
 {
-    // "#0.0" has a digit after the point and no leading zero; the separators stand where
-    // WithThousands puts them, which writing the plain text again tells.
+    // "#0.0" has a digit after the point, no leading zero and no negative zero; the
+    // separators stand where WithThousands puts them, which writing the plain text again
+    // tells.
     const qsizetype first = shown.startsWith(u'-') ? 1 : 0;
     const qsizetype n = shown.size();
     if (n - first < 3 || shown[n - 2] != u'.' || !IsAsciiDigit(shown[n - 1].unicode()))
@@ -377,6 +378,8 @@ bool WithoutThousands(QStringView shown, QString &oneDecimal)
     }
     const qsizetype whole = plain.size() - first;
     if (whole < 1 || (whole > 1 && plain[first] == u'0'))
+        return false;
+    if (first && whole == 1 && plain[first] == u'0' && shown[n - 1] == u'0')
         return false;
     plain += shown.right(2);
     if (first && plain == QLatin1String("-0.0"))

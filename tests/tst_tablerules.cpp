@@ -1,10 +1,12 @@
 // A table window's rules without a window: values read from data store cells beside
 // DiffTemp, averages and extremes beside the measurement routines, shown cells and how they
 // read back, and the codes that keep a row's date and time.
+#include "link/ValueCodes.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
+#include "tests/support/ShownNumber.h"
 #include "views/PointTimeTexts.h"
 #include "views/StampTexts.h"
 #include "views/TableCells.h"
@@ -59,6 +61,12 @@ QStringList EdgeTexts()
             "900719925474099.5",
             "9007199254740993.1",
             "1,234.5",
+            "-1,234,567.3",
+            "1,2",
+            "12,34.5",
+            ",123.0",
+            "1234,567.0",
+            "0,123.4",
             "1.25",
             "OFL",
             " -OFL",
@@ -106,6 +114,8 @@ class TestTableRules : public QObject
     void summariesFollowTheMeasurementRoutines();
     void cellsShowWhatTheRulesGive_data();
     void cellsShowWhatTheRulesGive();
+    void valueCodes_data();
+    void valueCodes();
     void stampTextsNeverAlias_data();
     void stampTextsNeverAlias();
     void tableStamps_data();
@@ -243,8 +253,56 @@ void TestTableRules::cellsShowWhatTheRulesGive()
         TableCells cells;
         const TableCells::Code code = cells.OfShownText(shown);
         QCOMPARE(cells.Text(code), shown);
-        QCOMPARE(cells.Value(code).Text(), TableCells::PlainNumber(shown));
+        QCOMPARE(cells.Value(code).Text(), plainShownNumber(shown));
+        QCOMPARE(TableCells::PlainNumber(shown), plainShownNumber(shown));
     }
+}
+
+void TestTableRules::valueCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tenths"); // kept as its tenths, not as a text
+    QTest::newRow("a reading") << "72.5" << true;
+    QTest::newRow("zero") << "0.0" << true;
+    QTest::newRow("below zero") << "-0.5" << true;
+    QTest::newRow("the most tenths") << "53687091.1" << true;
+    QTest::newRow("the most tenths below zero") << "-53687091.1" << true;
+    QTest::newRow("beyond the most") << "53687091.2" << false;
+    QTest::newRow("beyond the most below zero") << "-53687091.2" << false;
+    QTest::newRow("negative zero") << "-0.0" << false;
+    QTest::newRow("no decimal, as a log record has it") << "72" << false;
+    QTest::newRow("two decimals") << "72.50" << false;
+    QTest::newRow("leading zero") << "072.5" << false;
+    QTest::newRow("plus sign") << "+72.5" << false;
+    QTest::newRow("thousands separator") << "1,234.5" << false;
+    QTest::newRow("open") << "OPEN" << false;
+    QTest::newRow("below range") << " -OFL" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestTableRules::valueCodes()
+{
+    // A value text comes back from its code as it came: "#0.0" of tenths a code holds as
+    // those tenths, any other text as itself, kept once.
+    QFETCH(QString, text);
+    QFETCH(bool, tenths);
+    ValueCodes codes;
+    const ValueCodes::Code before = codes.OfText(QStringLiteral("before"));
+    const ValueCodes::Code code = codes.OfValueText(text);
+    QCOMPARE(ValueCodes::IsTenths(code), tenths);
+    QCOMPARE(codes.Text(code), text);
+    QCOMPARE(codes.OfValueText(text), code);
+    QVERIFY(code != before && code != ValueCodes::NoCode);
+    QVERIFY(codes.OfText(QStringLiteral("after")) != code);
+    QCOMPARE(codes.Text(before), QStringLiteral("before"));
+    if (tenths)
+        QCOMPARE(ValueCodes::Tenths(code), QString(text).remove(u'.').toLongLong());
+    else
+        QCOMPARE(codes.OfText(text), code);
+    if (text.isEmpty())
+        QCOMPARE(code, ValueCodes::EmptyCode);
+    codes.Clear();
+    QCOMPARE(codes.Text(codes.OfValueText(text)), text);
 }
 
 void TestTableRules::stampTextsNeverAlias_data()

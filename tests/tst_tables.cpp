@@ -9,6 +9,7 @@
 #include "main/modDataStore.h"
 #include "platform/CommonDialog.h"
 #include "platform/ShowMsg.h"
+#include "tests/support/ShownNumber.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
 #include "views/TableGridView.h"
@@ -141,7 +142,7 @@ class PlainTable
     using Row = std::array<QString, 6>;
     RunningMean m_valueMean;
     RunningMean m_setMean;
-    QString Plain(int row, int col) const { return TableCells::PlainNumber(m_rows[row][col]); }
+    QString Plain(int row, int col) const { return plainShownNumber(m_rows[row][col]); }
     QString Cell(const QString &v) const
     {
         if (!m_rules.IsOverRange(v))
@@ -582,10 +583,20 @@ void TestTables::summaryRows_data()
         << "2026/01/02|03:04:06|22.0|22.0|˚C"
         << "2026/01/02|03:04:05|21.0|20.0|˚C";
     // The previous average and extremes are read back from cells with thousands separators.
-    QTest::newRow("thousands read back") << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
-                                         << "2026/01/02|03:04:08|22.5|1,212.5|˚C"
-                                         << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
-                                         << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
+    QTest::newRow("thousands read back")
+        << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
+        << "2026/01/02|03:04:08|22.5|1,212.5|˚C" << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
+        << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
+    // Only a cell shown exactly as a number is shown reads back as one: a damaged "1,2" is
+    // no number 12 and yields to any number, a shown "1,234.5" is 1234.5.
+    QTest::newRow("damaged cell with a comma is no number")
+        << QStringList{"1,2", "5.0"} << "2026/01/02|03:04:06|21.5|5.0|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C";
+    QTest::newRow("cell as a number is shown reads back")
+        << QStringList{"1,234.5", "5.0"} << "2026/01/02|03:04:06|21.5|5.0|˚C"
+        << "2026/01/02|03:04:05|21.0|1,234.5|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C";
     // The average is the exact mean, not folded from the shown one: 20.05 shows 20.1, but
     // the next step goes on from 20.05, and the mean 20.03 shows 20.0.
     QTest::newRow("average keeps no display rounding")

@@ -102,7 +102,7 @@ class TableRows
         Stamp stamp = StampTexts::NoText;
         Cell set = TableCells::EmptyCode;
         Cell value = TableCells::EmptyCode;
-        quint32 unit = 0; // the unit's number among the cells' texts
+        Cell unit = TableCells::EmptyCode; // the unit's text
     };
     // A million rows: 24 bytes each, the stamp's 8 setting the alignment.
     static_assert(sizeof(Row) == 24, "a table row takes 24 bytes");
@@ -135,5 +135,5 @@ class TableRows
     TableCells m_cells;
     TableStamps m_stamps;
     QString m_unitText;
-    quint32 m_unitIndex = 0;
+    Cell m_unitCode = TableCells::EmptyCode;
 };

@@ -3,14 +3,12 @@
 #include "platform/FlexGrid.h"
 #include "views/modGraph.h"
 
-#include <cstdlib>
-
 TableValue TableValue::FromText(const QString &text)
 {
     TableValue v;
     if (text.isEmpty())
         return v;
-    if (TenthsOfText(text, v.m_tenths) && std::abs(v.m_tenths) <= MaxTenths) {
+    if (TenthsOfText(text, v.m_tenths) && ValueCodes::HoldsTenths(v.m_tenths)) {
         v.m_kind = Number;
     } else {
         v.m_kind = Other;
@@ -21,7 +19,7 @@ TableValue TableValue::FromText(const QString &text)
 
 TableValue TableValue::FromTenths(qint64 tenths)
 {
-    if (std::abs(tenths) > MaxTenths)
+    if (!ValueCodes::HoldsTenths(tenths))
         return FromText(TenthsText(tenths));
     TableValue v;
     v.m_kind = Number;
@@ -34,7 +32,7 @@ TableValue TableValue::FromStoreCell(QByteArrayView cell)
     if (cell.isEmpty())
         return TableValue();
     qint64 tenths = 0;
-    if (TenthsOfText(cell, tenths) && std::abs(tenths) <= MaxTenths) {
+    if (TenthsOfText(cell, tenths) && ValueCodes::HoldsTenths(tenths)) {
         // DiffTemp's range test on the number its text reads as.
         if (const QString *mark = RangeMarkOf(float(double(tenths) / 10.0)))
             return FromText(*mark);

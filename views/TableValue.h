@@ -4,6 +4,7 @@
 // the text itself. The rules read it as the measurement routines read the text.
 
 #include "link/RunningMean.h"
+#include "link/ValueCodes.h"
 #include "link/modZtComm.h"
 
 #include <QByteArrayView>
@@ -12,9 +13,8 @@
 class TableValue
 {
   public:
-    /// The most tenths a value keeps as a number either way (±53,687,091.1): a table cell's
-    /// code is twice them.
-    static constexpr qint64 MaxTenths = (qint64(1) << 29) - 1;
+    /// The most tenths a value keeps as a number either way: those a table cell's code holds.
+    static constexpr qint64 MaxTenths = ValueCodes::MaxTenths;
 
     TableValue() = default;
     static TableValue FromText(const QString &text);
