@@ -250,10 +250,13 @@ void TestTableRules::cellsShowWhatTheRulesGive()
         QCOMPARE(rows.TextMatrix(row, TableRows::ValueCol), shown);
         QCOMPARE(rows.TextMatrix(row, TableRows::SetCol), shown);
 
+        // A number's cell reads back as the number; any other text as it is, however much
+        // it looks like a shown number ("1,234.5").
         TableCells cells;
-        const TableCells::Code code = cells.OfShownText(shown);
+        const bool number = IsNumericText(value) && !rows.IsOverRange(value);
+        const TableCells::Code code = number ? cells.OfShownNumber(shown) : cells.OfText(shown);
         QCOMPARE(cells.Text(code), shown);
-        QCOMPARE(cells.Value(code).Text(), plainShownNumber(shown));
+        QCOMPARE(cells.Value(code).Text(), number ? plainShownNumber(shown) : shown);
         QCOMPARE(TableCells::PlainNumber(shown), plainShownNumber(shown));
     }
 }

@@ -587,15 +587,15 @@ void TestTables::summaryRows_data()
         << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
         << "2026/01/02|03:04:08|22.5|1,212.5|˚C" << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
         << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
-    // Only a cell shown exactly as a number is shown reads back as one: a damaged "1,2" is
-    // no number 12 and yields to any number, a shown "1,234.5" is 1234.5.
+    // A damaged cell is no number, however it looks: "1,2" is no 12 and "1,234.5" no
+    // 1234.5 (the store counts neither); each yields to any number.
     QTest::newRow("damaged cell with a comma is no number")
         << QStringList{"1,2", "5.0"} << "2026/01/02|03:04:06|21.5|5.0|˚C"
         << "2026/01/02|03:04:06|22.0|5.0|˚C"
         << "2026/01/02|03:04:06|22.0|5.0|˚C";
-    QTest::newRow("cell as a number is shown reads back")
+    QTest::newRow("damaged cell in a shown number's form is no number")
         << QStringList{"1,234.5", "5.0"} << "2026/01/02|03:04:06|21.5|5.0|˚C"
-        << "2026/01/02|03:04:05|21.0|1,234.5|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C"
         << "2026/01/02|03:04:06|22.0|5.0|˚C";
     // The average is the exact mean, not folded from the shown one: 20.05 shows 20.1, but
     // the next step goes on from 20.05, and the mean 20.03 shows 20.0.

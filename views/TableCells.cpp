@@ -1,19 +1,26 @@
 #include "views/TableCells.h"
 
-TableCells::Code TableCells::OfShownText(const QString &text)
+#include <limits>
+
+TableCells::Code TableCells::OfShownNumber(const QString &shown)
 {
-    // A shown number is kept as its tenths when they show as the very same text.
-    QString plain;
+    // Kept as its tenths when they show as the very same text, else as its "#0.0" text.
+    const QString plain = PlainNumber(shown);
     Code code = 0;
-    if (WithoutThousands(text, plain) && ValueCodes::TenthsCode(plain, code))
+    if (ValueCodes::TenthsCode(plain, code))
         return code;
-    return m_codes.OfText(text);
+    const quint32 index = m_numbers.IndexOf(plain);
+    // As many numbers as texts a value code holds would take far more memory than there is.
+    Q_ASSERT(index <= quint32(std::numeric_limits<Code>::max() - 1) / 2);
+    return -Code(index * 2 + 1);
 }
 
 QString TableCells::Text(Code code) const
 {
     if (ValueCodes::IsTenths(code))
         return WithThousands(TenthsText(ValueCodes::Tenths(code)));
+    if (IsNumberText(code))
+        return WithThousands(m_numbers.At(quint32((-code - 1) / 2)));
     return m_codes.KeptText(code);
 }
 
@@ -21,7 +28,9 @@ TableValue TableCells::Value(Code code) const
 {
     if (ValueCodes::IsTenths(code))
         return TableValue::FromTenths(ValueCodes::Tenths(code));
-    return TableValue::FromText(PlainNumber(m_codes.KeptText(code)));
+    if (IsNumberText(code))
+        return TableValue::FromText(m_numbers.At(quint32((-code - 1) / 2)));
+    return TableValue::FromText(m_codes.KeptText(code));
 }
 
 QString TableCells::DisplayText(const QString &value)

@@ -1,10 +1,14 @@
 #pragma once
 // The value cells of a table (set value and channel value) as value codes (ValueCodes): a
 // shown number as its tenths, any other shown text as it is. A number is shown "#,##0.0";
-// the texts are made when a cell is looked at.
+// the texts are made when a cell is looked at. The few numbers beyond the tenths a code
+// holds are kept as their "#0.0" texts apart, under negative odd codes, which no value code
+// takes: so a kept text never reads back as a number, however much it looks like one.
 
 #include "link/ValueCodes.h"
 #include "views/TableValue.h"
+
+#include "platform/TextTable.h"
 
 #include <QString>
 #include <QStringView>
@@ -17,19 +21,25 @@ class TableCells
     static constexpr Code EmptyCode = ValueCodes::EmptyCode;
 
     /// Forgets every text kept.
-    void Clear() { m_codes.Clear(); }
+    void Clear()
+    {
+        m_codes.Clear();
+        m_numbers.Clear();
+    }
 
     /// A shown number of tenths, at most TableValue::MaxTenths either way.
     static Code OfTenths(qint64 tenths) { return ValueCodes::OfTenths(tenths); }
-    /// A shown text: as its tenths when they show as the very same text.
-    Code OfShownText(const QString &text);
-    /// A text taken as it is (a mark, a unit), without a look for a number in it.
+    /// A number as DisplayText shows it: its tenths where they show as the very same text,
+    /// else that text, kept as a number's so that it reads back as the number.
+    Code OfShownNumber(const QString &shown);
+    /// A text taken as it is (a mark, a unit, a damaged cell): it never reads back as a
+    /// number, however much it looks like one ("1,234.5").
     Code OfText(const QString &text) { return m_codes.OfText(text); }
 
     /// The text of a cell, as the table shows it.
     QString Text(Code code) const;
     /// A cell read back as the rules read it: a shown number without its thousands
-    /// separators.
+    /// separators, any other text as it is.
     TableValue Value(Code code) const;
 
     /// A value as the table shows it: "#,##0.0" for a number, any other text unchanged.
@@ -40,5 +50,8 @@ class TableCells
     static QString PlainNumber(QStringView cell);
 
   private:
+    static bool IsNumberText(Code code) { return code < 0 && code % 2 != 0; }
+
     ValueCodes m_codes;
+    TextTable m_numbers; // "#0.0" texts of numbers beyond the tenths a code holds
 };

@@ -106,11 +106,14 @@ TableRows::Cell TableRows::CellOf(const Value &value)
         return m_cells.OfText(*mark);
     if (value.HasTenths())
         return TableCells::OfTenths(value.Tenths());
+    // A text that is no value stands as it came, never taken for a number.
+    if (!r.Numeric)
+        return m_cells.OfText(value.Text());
     // Another number is shown "#0.0", which the tenths give.
     qint64 shown = 0;
-    if (r.Numeric && RoundToTenths(r.Value, shown) && ValueCodes::HoldsTenths(shown))
+    if (RoundToTenths(r.Value, shown) && ValueCodes::HoldsTenths(shown))
         return TableCells::OfTenths(shown);
-    return m_cells.OfShownText(TableCells::DisplayText(value.Text()));
+    return m_cells.OfShownNumber(TableCells::DisplayText(value.Text()));
 }
 
 // ---------------------------------------------------------------- writing rows

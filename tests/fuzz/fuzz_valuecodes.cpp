@@ -291,16 +291,19 @@ void Session::manyTexts()
 
 void Session::shownText()
 {
+    // A number's shown text, or any other text kept as it is: only the first reads back
+    // as a number.
     const QString shown = textFrom(m_in);
-    const TableCells::Code code = m_cells.OfShownText(shown);
+    const bool number = isShownNumber(shown);
+    const TableCells::Code code = number ? m_cells.OfShownNumber(shown) : m_cells.OfText(shown);
     const QString plain = plainShownNumber(shown);
     qint64 t = 0;
-    FUZZ_CHECK(ValueCodes::IsTenths(code) == (isShownNumber(shown) && plainHeldTenths(plain, t)));
+    FUZZ_CHECK(ValueCodes::IsTenths(code) == (number && plainHeldTenths(plain, t)));
     if (ValueCodes::IsTenths(code))
         FUZZ_CHECK(ValueCodes::Tenths(code) == t);
     FUZZ_CHECK(TableCells::PlainNumber(shown) == plain);
     FUZZ_CHECK(m_cells.Text(code) == shown);
-    FUZZ_CHECK(m_cells.Value(code).Text() == plain);
+    FUZZ_CHECK(m_cells.Value(code).Text() == (number ? plain : shown));
     keep(m_cellsKept, m_cellTexts, code, shown);
 }
 
@@ -320,7 +323,8 @@ void Session::cellText()
     const TableCells::Code code = m_cells.OfText(text);
     FUZZ_CHECK(!ValueCodes::IsTenths(code));
     FUZZ_CHECK(m_cells.Text(code) == text);
-    FUZZ_CHECK(m_cells.Value(code).Text() == plainShownNumber(text));
+    // Kept as it is, never read back as a number, even in a shown number's form.
+    FUZZ_CHECK(m_cells.Value(code).Text() == text);
     keep(m_cellsKept, m_cellTexts, code, text);
 }
 
