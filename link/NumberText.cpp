@@ -328,13 +328,53 @@ QString TenthsText(qint64 tenths)
     return QString::fromLatin1(p, buf + sizeof buf - p);
 }
 
+namespace
+{
+
+/// "#0.0" of a finite value at or beyond 1e13, from the fewest digits that read back as the
+/// very value: written out with zeros past them, rounded half away from zero at the tenths
+/// where they reach beyond. So the text reads as the value it was written from, and a value
+/// by the rule stays one (the 15 digits of the nearer values would take the largest one
+/// past what single precision holds).
+QString FarFixed1(double v)
+{
+    char buf[64] = {};
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific).ptr;
+    const char *e = std::find(buf, end, 'e');
+    QByteArray digits(buf, 1);
+    if (e - buf > 2)
+        digits += QByteArray(buf + 2, int(e - buf - 2));
+    const int whole = std::atoi(e + 1) + 1; // digits before the point
+    Q_ASSERT(whole >= 14);
+    if (digits.size() <= whole) {
+        digits += QByteArray(whole + 1 - digits.size(), '0');
+    } else if (digits.size() > whole + 1) {
+        bool up = digits[whole + 1] >= '5';
+        digits.truncate(whole + 1);
+        for (int i = digits.size() - 1; up; --i) {
+            if (i < 0) {
+                digits.prepend('1');
+                break;
+            }
+            up = digits[i] == '9';
+            digits[i] = up ? '0' : char(digits[i] + 1);
+        }
+    }
+    const int point = int(digits.size()) - 1;
+    return QString::fromLatin1((v < 0 ? "-" : "") + digits.left(point) + '.' + digits.mid(point));
+}
+
+} // namespace
+
 QString FormatFixed1(double v)
 {
     qint64 tenths = 0;
-    // Far beyond any temperature the 15 digits no longer reach the tenths.
-    if (!RoundToTenths(v, tenths))
-        return QString::number(v, 'f', 1);
-    return TenthsText(tenths);
+    if (RoundToTenths(v, tenths))
+        return TenthsText(tenths);
+    if (!std::isfinite(v))
+        return QString::number(v, 'f', 1); // no value of the program's rule is
+    return FarFixed1(v);
 }
 
 QString WithThousands(const QString &oneDecimal)

@@ -84,8 +84,9 @@ bool RoundToTenths(double v, qint64 &tenths);
 QString TenthsText(qint64 tenths);
 /// A value formatted "#0.0": rounded half away from zero on its 15-significant-digit
 /// decimal form (RoundToTenths), at least one digit before the point; a zero result has no
-/// sign. Far beyond any temperature, where the digits no longer reach the tenths, the value
-/// with one decimal as it is.
+/// sign. Far beyond any temperature (from 1e13), the fewest digits that read back as the
+/// very value, written out ("300000000000000000000000000000000000000.0" for 3e38) and
+/// rounded half away from zero at the tenths where they reach beyond.
 QString FormatFixed1(double v);
 /// A value text formatted "#0.0" as the data store and the tables write a value: a numeric
 /// text by FormatFixed1, any other text (a mark, an empty or damaged cell) unchanged.

@@ -609,13 +609,23 @@ void TestMeasure::calcAverage_data()
     QTest::newRow("no count") << "20.0"
                               << "23.0" << 0 << "23.0";
     // The mean of two equal values is that value, however large the count: rounding the
-    // products must not carry it beyond what single precision holds.
+    // products must not carry it beyond what single precision holds. Far values are written
+    // by the fewest digits that read back as the value, rounded at the tenths.
     QTest::newRow("largest value, huge count")
         << "3.4028234e38"
-        << "3.4028234e38" << 2147483646 << "340282346638528859811704183484516925440.0";
+        << "3.4028234e38" << 2147483646 << "340282346638528860000000000000000000000.0";
     QTest::newRow("lowest value, huge count")
         << "-3.4028234e38"
-        << "-3.4028234e38" << 2147483646 << "-340282346638528859811704183484516925440.0";
+        << "-3.4028234e38" << 2147483646 << "-340282346638528860000000000000000000000.0";
+    QTest::newRow("far value") << ""
+                               << "3e38" << 1 << "300000000000000000000000000000000000000.0";
+    QTest::newRow("far value, its tenth rounded")
+        << ""
+        << "-12345678901234.56" << 1 << "-12345678901234.6";
+    QTest::newRow("far value, carried") << ""
+                                        << "99999999999999.96" << 1 << "100000000000000.0";
+    QTest::newRow("far value, no tenth to round") << ""
+                                                  << "1e13" << 1 << "10000000000000.0";
 }
 
 void TestMeasure::calcAverage()
@@ -625,6 +635,8 @@ void TestMeasure::calcAverage()
     QFETCH(int, n);
     QFETCH(QString, expected);
     QCOMPARE(CalcAverage(prev, value, n), expected);
+    // A number written is a number read: the average of values is a value.
+    QVERIFY(IsNumericText(expected));
 }
 
 void TestMeasure::runningMean_data()

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <string>
@@ -180,28 +181,38 @@ std::string plainTenthsText(long long tenths)
 std::string plainOneDecimal(double v)
 {
     char buf[400] = {};
-    if (!(std::fabs(v) < 1e13)) {
-        // A double this far has at most 9 binary places: 12 decimals are all of it.
-        std::snprintf(buf, sizeof buf, "%.12f", std::fabs(v));
-        std::string digits(buf);
-        const std::size_t point = digits.find('.');
-        const bool up = digits[point + 2] >= '5';
-        digits.erase(point + 2);
-        for (std::size_t i = digits.size(); up && i-- > 0;) {
-            if (digits[i] == '.')
-                continue;
-            if (digits[i] == '9') {
-                digits[i] = '0';
-                if (i == 0)
-                    digits.insert(0, "1");
-                continue;
-            }
-            ++digits[i];
-            break;
-        }
-        return (v < 0 ? "-" : "") + digits;
-    }
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v)); // d.dddddddddddddde±XX
+    if (!(std::fabs(v) < 1e13)) {
+        // The fewest digits that read back as v, written out, rounded half away at the
+        // tenths: "%.{p}e" for the least p that strtod takes back to v.
+        char e[64] = {};
+        for (int p = 0; p <= 17; ++p) {
+            std::snprintf(e, sizeof e, "%.*e", p, std::fabs(v));
+            if (std::strtod(e, nullptr) == std::fabs(v))
+                break;
+        }
+        const std::string mantissa(e, std::strchr(e, 'e'));
+        std::string digits;
+        for (const char c : mantissa) {
+            if (c != '.')
+                digits += c;
+        }
+        const std::size_t whole = std::size_t(std::atoi(std::strchr(e, 'e') + 1) + 1);
+        digits.resize(std::max(digits.size(), whole + 1), '0');
+        // As decimal arithmetic: the digits up to the tenth, one more when the next is 5 or more.
+        const bool up = digits.size() > whole + 1 && digits[whole + 1] >= '5';
+        digits.resize(whole + 1);
+        for (std::size_t i = digits.size(); up && i-- > 0;) {
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0)
+                digits.insert(0, "1");
+        }
+        return (v < 0 ? "-" : "") + digits.substr(0, digits.size() - 1) + "." + digits.back();
+    }
     const unsigned long long digits =
         std::stoull(std::string(1, buf[0]) + std::string(buf + 2, 14));
     const int exponent = std::atoi(buf + 17);
