@@ -49,8 +49,6 @@ const QString kOpen = QStringLiteral("OPEN");
 const QString kSymbols[] = {QStringLiteral("\u02DAC"), QStringLiteral("K"),
                             QStringLiteral("\u02DAF")};
 const QByteArray kUnitSetting[] = {"0", "1", "2"};
-constexpr int kDataRow = 20; // the store's first sample row
-constexpr int kFirstTableSample = 4;
 
 // ------------------------------------------------------------------ plain models
 
@@ -442,7 +440,7 @@ class ViewCheck
   public:
     ViewCheck(frmMdiMain &w, const Expected &e, Findings &f)
         : m_w(w), m_e(e), m_f(f), m_store(w.grdFile), m_info(&w),
-          m_samples(m_store.Rows() - kDataRow)
+          m_samples(m_store.Rows() - SheetFirstDataRow)
     {
     }
     void run();
@@ -450,7 +448,7 @@ class ViewCheck
   private:
     QString cell(int r, int c) const { return m_store.TextMatrix(r, c); }
     /// Row in the store of sample k (from 1).
-    static int rowOf(int k) { return kDataRow + k - 1; }
+    static int rowOf(int k) { return SheetFirstDataRow + k - 1; }
     QString stampOf(int k) const
     {
         return cell(rowOf(k), SheetDateCol) + QLatin1Char(' ') + cell(rowOf(k), SheetTimeCol);
@@ -571,7 +569,7 @@ void ViewCheck::samples()
         unitIs(QStringLiteral("the store's unit cell of sample %1").arg(k),
                cell(rowOf(k), unitCol));
     }
-    for (int r = 0; r < kDataRow; ++r) {
+    for (int r = 0; r < SheetFirstDataRow; ++r) {
         for (int c = 0; c < m_store.Cols(); ++c) {
             if (showsNanOrInf(cell(r, c)))
                 m_f.add(QStringLiteral("the store's cell (%1, %2) shows %3")
@@ -639,10 +637,10 @@ void ViewCheck::table(int ci, const Summary &model)
     }
     const QString window = QStringLiteral("the %1 table window").arg(ch);
     const TableRows &rows = t->Rows();
-    if (rows.Rows() != kFirstTableSample + m_samples)
+    if (rows.Rows() != TableRows::FirstSampleRow + m_samples)
         m_f.add(QStringLiteral("%1 has %2 sample rows, the store %3")
                     .arg(window)
-                    .arg(rows.Rows() - kFirstTableSample)
+                    .arg(rows.Rows() - TableRows::FirstSampleRow)
                     .arg(m_samples));
     tableSamples(rows, ci, window);
     tableSummaries(rows, ci, model, window);
@@ -658,7 +656,7 @@ void ViewCheck::tableSamples(const TableRows &rows, int ci, const QString &windo
     const QString &ch = kChannels[ci];
     const int col = SheetFirstChannelCol + ci;
     for (int r = TableRows::AvgRow; r < rows.Rows(); ++r) {
-        const int k = r - kFirstTableSample + 1;
+        const int k = r - TableRows::FirstSampleRow + 1;
         for (int c = 0; c < TableRows::Cols; ++c) {
             const QString text = rows.TextMatrix(r, c);
             const bool givenText = (c == TableRows::SetCol && text == given(k, SheetSetCol)) ||
@@ -666,12 +664,12 @@ void ViewCheck::tableSamples(const TableRows &rows, int ci, const QString &windo
             if (showsNanOrInf(text) && !givenText)
                 m_f.add(QStringLiteral("%1 row %2 shows %3").arg(window).arg(r).arg(quoted(text)));
         }
-        if (r >= kFirstTableSample || !rows.TextMatrix(r, TableRows::UnitCol).isEmpty())
+        if (r >= TableRows::FirstSampleRow || !rows.TextMatrix(r, TableRows::UnitCol).isEmpty())
             unitIs(QStringLiteral("%1 row %2").arg(window).arg(r),
                    rows.TextMatrix(r, TableRows::UnitCol));
     }
-    for (int k = 1; k <= m_samples && kFirstTableSample + k - 1 < rows.Rows(); ++k) {
-        const int tr = kFirstTableSample + k - 1;
+    for (int k = 1; k <= m_samples && TableRows::FirstSampleRow + k - 1 < rows.Rows(); ++k) {
+        const int tr = TableRows::FirstSampleRow + k - 1;
         const QString stored = m_columns[ci][k - 1];
         const QString value = rows.TextMatrix(tr, TableRows::ValueCol);
         if (!tableShows(value, stored))
