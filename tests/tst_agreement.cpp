@@ -286,6 +286,7 @@ struct Sequence {
     int unit;                    // UnitCode of the recording or of the file
     QList<QStringList> readings; // per sample: Set, T1 to T4 in tenths of ˚F or "open"
     QList<QStringList> texts;    // per sample: Set, T1 to T4 as cell texts (files only)
+    qint16 thType = ttK;         // the thermocouple a file names
 };
 
 const QList<Sequence> &sequences()
@@ -345,6 +346,14 @@ const QList<Sequence> &sequences()
          {{"20.0", "20.0", "19.95", "5.0", "-0.04"},
           {"20.1", "2e1", "20.05", "5.0", "-0.05"},
           {"20.2", "20.0", "-0.05", "5", "0.05"}}},
+        // A type J file: its marks are drawn at the type J limits, 1200.0 and -210.0 ˚C.
+        {"marks of a type J file in ˚C",
+         ucCelsius,
+         {},
+         {{"20.0", "OFL", " -OFL", "OPEN", "1199.9"},
+          {"21.0", "1199.9", "-209.9", "OFL", "OPEN"},
+          {"22.0", " -OFL", "OFL", "100.0", "-209.9"}},
+         ttJ},
     };
     return all;
 }
@@ -1130,10 +1139,12 @@ void TestAgreement::opened()
     Findings f(QString::fromUtf8(s.name));
 
     gUnit = qint16(s.unit);
-    SetTempRange(ttK);
+    SetTempRange(s.thType);
     RawData.Model = mcVK514;
+    RawData.ThType = s.thType;
     DataSheet sheet;
     InitDataGrid(sheet, dmRealTime, QDateTime(QDate(2026, 1, 2), QTime(3, 0, 0)));
+    RawData.ThType = ttK; // as the acquisition runs leave it
     for (int k = 0; k < e.given.size(); ++k) {
         const QStringList &texts = e.given[k];
         ConvData.DateTime =
