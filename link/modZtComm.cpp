@@ -79,7 +79,6 @@ quint8 ByteAt(const QByteArray &bytes, int i)
 
 } // namespace
 
-
 namespace
 {
 
@@ -133,9 +132,9 @@ class CachedLimit
             return m_limit;
         m_text = current;
         double v = 0;
-        m_limit.Numeric = ReadNumber(current, &v);
-        m_limit.Single = m_limit.Numeric && IsSingleRange(v);
+        m_limit.Numeric = ReadValueNumber(current, v);
         m_limit.Value = m_limit.Numeric ? static_cast<float>(v) : 0.0f;
+        m_limit.Number = m_limit.Numeric ? v : 0.0;
         return m_limit;
     }
 
@@ -145,7 +144,6 @@ class CachedLimit
 };
 
 } // namespace
-
 
 // --- Reply decoding ---------------------------------------------------------------------
 
@@ -471,10 +469,10 @@ const RangeLimit &RangeLowLimit()
 const QString *RangeMarkOf(float value)
 {
     const RangeLimit &high = RangeHighLimit();
-    if (high.Single && value >= high.Value)
+    if (high.Numeric && value >= high.Value)
         return &MarkOfl;
     const RangeLimit &low = RangeLowLimit();
-    if (low.Single && value <= low.Value)
+    if (low.Numeric && value <= low.Value)
         return &MarkNegOfl;
     return nullptr;
 }

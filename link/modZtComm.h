@@ -234,16 +234,17 @@ bool DifferenceTenths(qint64 a, qint64 b, qint64 &tenths);
 
 /// A range limit as the over-range tests read it.
 struct RangeLimit {
-    bool Numeric = false; ///< the text reads as a number
-    bool Single = false;  ///< and that number is within single precision
-    float Value = 0.0f;   ///< the number in single precision
+    bool Numeric = false; ///< the text is numeric: a limit that is not bounds nothing
+    float Value = 0.0f;   ///< the number in single precision, as the tests compare it
+    double Number = 0.0;  ///< the number as its text reads, where a mark is drawn
 };
 /// sRangeHigh and sRangeLow as the tests read them, read again only when the texts change:
 /// the tests run several times per stored sample.
 const RangeLimit &RangeHighLimit();
 const RangeLimit &RangeLowLimit();
-/// DiffTemp's over-range test of a number read in single precision: MarkOfl at or above
-/// the upper limit, else MarkNegOfl at or below the lower one, else nullptr.
+/// The over-range test of a number read in single precision, DiffTemp's and the table
+/// window's alike: MarkOfl at or above the upper limit, else MarkNegOfl at or below the
+/// lower one, else nullptr.
 const QString *RangeMarkOf(float value);
 /// A sample as a recording in unit (a UnitCode) stores it, from the meter's readings in raw:
 /// model, model text, date and time and thermocouple type copied; each value converted from

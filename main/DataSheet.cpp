@@ -1,5 +1,6 @@
 #include "main/DataSheet.h"
 
+#include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
 
@@ -17,7 +18,7 @@ bool DataSheet::LoadGrid(const QString &fileName, int format)
 {
     const bool loaded = FlexGrid::LoadGrid(fileName, format);
     if (loaded)
-        Forget();
+        Loaded();
     return loaded;
 }
 
@@ -25,7 +26,7 @@ bool DataSheet::LoadGrid(QIODevice &device, int format)
 {
     const bool loaded = FlexGrid::LoadGrid(device, format);
     if (loaded)
-        Forget();
+        Loaded();
     return loaded;
 }
 
@@ -33,8 +34,14 @@ bool DataSheet::fromText(const QByteArray &text, QChar separator, qsizetype piec
 {
     const bool loaded = FlexGrid::fromText(text, separator, pieceBytes);
     if (loaded)
-        Forget();
+        Loaded();
     return loaded;
+}
+
+void DataSheet::Loaded()
+{
+    Forget();
+    m_fallbackUnit = gUnit;
 }
 
 void DataSheet::Forget()

@@ -49,7 +49,15 @@ class DataSheet : public FlexGrid
     void ClearMeans();
     void SetMeanRows(int rows) { m_meanRows = rows; }
 
+    /// The unit (a UnitCode) of the sheet's values when its unit cell names none: the unit
+    /// setting when the sheet was laid out or loaded, so that a file stays in the unit it
+    /// was opened in whatever the setting becomes; -1 before either.
+    int FallbackUnit() const { return m_fallbackUnit; }
+    void SetFallbackUnit(int unit) { m_fallbackUnit = unit; }
+
   private:
+    void Loaded();
+
     // One reading: even, twice its tenths; odd, twice an index into m_texts plus one.
     using Code = qint32;
     static constexpr int ReadingValues = 5; // SetTemp, T1 to T4
@@ -61,4 +69,5 @@ class DataSheet : public FlexGrid
     std::vector<QString> m_texts;                            // readings that are not tenths
     std::array<RunningMean, MaxChannels> m_means;
     int m_meanRows = -1;
+    int m_fallbackUnit = -1;
 };

@@ -333,21 +333,14 @@ bool frmMdiMain::CheckFileFormat()
         trimBlanks(title(SheetTimeCol)) != u"Time" || title(SheetSetCol) != u"Set" ||
         title(SheetFirstChannelCol) != u"T1")
         return false;
+    // The width of a known model's sheet: its channels after T1, then the unit.
     QStringList rest;
-    switch (grdFile.Cols()) {
-    case 7:
-        rest = {QStringLiteral("Unit")};
-        break;
-    case 9:
-        rest = {QStringLiteral("T2"), QStringLiteral("T1-T2"), QStringLiteral("Unit")};
-        break;
-    case 12:
-        rest = {QStringLiteral("T2"),    QStringLiteral("T3"),    QStringLiteral("T4"),
-                QStringLiteral("T1-T2"), QStringLiteral("T3-T4"), QStringLiteral("Unit")};
-        break;
-    default:
-        return true; // other widths are not examined further
+    for (const qint16 model : {mcVK511, mcVK512, mcVK514}) {
+        if (grdFile.Cols() == SheetCols(model))
+            rest = SheetChannelNames(model).mid(1) << QStringLiteral("Unit");
     }
+    if (rest.isEmpty())
+        return true; // other widths are not examined further
     for (int i = 0; i < rest.size(); ++i) {
         if (title(SheetFirstChannelCol + 1 + i) != rest[i])
             return false;

@@ -49,7 +49,12 @@ void frmMdiMain::mnuSetupUnit_Click()
     dialog.exec();
     if (!dialog.mbChange)
         return;
-    txtUnit->setText(UnitSymbol());
+    // The bar names the unit of the data held: a file or a kept log stays in its own; with
+    // no data, the unit the next run takes.
+    const auto showUnit = [this] {
+        txtUnit->setText(mnMode == dmNone ? UnitSymbol() : SheetUnitSymbol(grdFile));
+    };
+    showUnit();
     QString prompt;
     if (mnMode == dmRealTime)
         prompt = QStringLiteral("Clear Data [YES], Continue Data[NO]");
@@ -60,6 +65,7 @@ void frmMdiMain::mnuSetupUnit_Click()
     if (qint16(ShowMsg(prompt, vbYesNo + vbQuestion, windowTitle())) == vbYes) {
         mbChange = false;
         InitDataGrid();
+        showUnit();
         Q_EMIT ModelChange(RawData.Model);
         return;
     }
@@ -72,6 +78,7 @@ void frmMdiMain::mnuSetupUnit_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (ConvertSheetUnit(grdFile, gUnit) > 0)
         mbChange = true; // the store no longer matches a file saved before
+    showUnit();
     QApplication::restoreOverrideCursor();
     // A sample's handlers may be on the stack below this command: they finish first.
     mbConvertedPending = true;

@@ -1,5 +1,6 @@
 #include "main/modDataStore.h"
 
+#include "link/SampleChannels.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/DataSheet.h"
@@ -155,33 +156,24 @@ void FoldStatistics(DataSheet &grid, int row, qint32 n)
 /// The model whose sheet has this many inputs.
 qint16 ModelOfInputs(int inputs)
 {
-    return inputs == 4 ? mcVK514 : inputs == 2 ? mcVK512 : inputs == 1 ? mcVK511 : mcUnknown;
+    for (const qint16 model : {mcVK511, mcVK512, mcVK514}) {
+        if (ModelInputs(model) == inputs)
+            return model;
+    }
+    return mcUnknown;
 }
 
 /// The cells of a data row from the set value to the unit, for a model: the set value, the
-/// inputs, their differences "#0.0" and the unit symbol; none for an unknown model.
+/// model's channels and the unit symbol; none for an unknown model.
 QStringList SampleCells(const MeterData &conv, qint16 model, int unit)
 {
-    QStringList values;
-    switch (model) {
-    case mcVK511:
-        values = {conv.T1};
-        break;
-    case mcVK512:
-        values = {conv.T1, conv.T2, DifferenceText(conv.T1, conv.T2)};
-        break;
-    case mcVK514:
-        values = {conv.T1,
-                  conv.T2,
-                  conv.T3,
-                  conv.T4,
-                  DifferenceText(conv.T1, conv.T2),
-                  DifferenceText(conv.T3, conv.T4)};
-        break;
-    default:
+    const std::vector<SampleChannel> &channels = ModelChannels(model);
+    if (channels.empty())
         return {};
-    }
-    return QStringList{conv.SetTemp} + values + QStringList{UnitSymbol(unit)};
+    QStringList cells{conv.SetTemp};
+    for (const SampleChannel &channel : channels)
+        cells << ChannelValue(conv, channel);
+    return cells << UnitSymbol(unit);
 }
 
 void WriteSampleCells(FlexGrid &grid, int row, const QStringList &cells)
@@ -214,23 +206,14 @@ int SheetInputs(int cols)
 
 QStringList SheetChannelNames(qint16 model)
 {
-    switch (model) {
-    case mcVK511:
-        return {QStringLiteral("T1")};
-    case mcVK512:
-        return {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T1-T2")};
-    case mcVK514:
-        return {QStringLiteral("T1"), QStringLiteral("T2"),    QStringLiteral("T3"),
-                QStringLiteral("T4"), QStringLiteral("T1-T2"), QStringLiteral("T3-T4")};
-    default:
-        return {};
-    }
+    return ModelChannelNames(model);
 }
 
 void InitDataGrid(DataSheet &grid, qint16 dataMode, const QDateTime &now)
 {
     grid.Clear();
     grid.Forget();
+    grid.SetFallbackUnit(gUnit);
     grid.setRows(SheetFirstDataRow);
     grid.setCols(SheetCols(RawData.Model));
     grid.setRowHeight(0, 0);
@@ -272,13 +255,15 @@ void UpdateStatistics(DataSheet &grid)
     FoldStatistics(grid, grid.Rows() - 1, n);
 }
 
-int SheetUnit(const FlexGrid &grid)
+int SheetUnit(const DataSheet &grid)
 {
     const int unit = UnitOfSymbol(grid.TextMatrix(SheetUnitRow, SheetDateCol));
-    return unit >= 0 ? unit : gUnit;
+    if (unit >= 0)
+        return unit;
+    return grid.FallbackUnit() >= 0 ? grid.FallbackUnit() : gUnit;
 }
 
-QString SheetUnitSymbol(const FlexGrid &grid)
+QString SheetUnitSymbol(const DataSheet &grid)
 {
     return UnitSymbol(SheetUnit(grid));
 }

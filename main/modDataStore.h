@@ -60,11 +60,11 @@ void AddDataRow(DataSheet &grid, int unit, const MeterData *reading = nullptr);
 void UpdateStatistics(DataSheet &grid);
 
 /// The UnitCode the sheet's values are in: the unit its unit cell (5,2) names (UnitOfSymbol),
-/// else the unit setting gUnit.
-int SheetUnit(const FlexGrid &grid);
+/// else the unit setting as it was when the sheet was laid out or loaded.
+int SheetUnit(const DataSheet &grid);
 /// The symbol of SheetUnit, as every view, the information bar and the statistics window
 /// label the sheet's values; the cell itself keeps what the file holds.
-QString SheetUnitSymbol(const FlexGrid &grid);
+QString SheetUnitSymbol(const DataSheet &grid);
 
 /// Brings the whole sheet into one unit (a UnitCode), as a recording in that unit would
 /// have it: every data row that keeps its meter readings is made again from them as a

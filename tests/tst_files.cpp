@@ -7,6 +7,7 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/ChartPoints.h"
 #include "tests/support/GridText.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/RegistryText.h"
 #include "tests/support/TempProgramFolder.h"
 #include "views/FastLineSeries.h"
@@ -17,8 +18,10 @@
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -884,6 +887,78 @@ class TestFiles : public QObject
         trigger("mnuFileSave");
         QCOMPARE(fileBytes(path(QStringLiteral("again.csv"))), fileBytes(name));
         QCOMPARE(m_messages.size(), message.isEmpty() ? 0 : 1);
+    }
+
+    void openedFileKeepsItsUnitThroughUnitChanges_data()
+    {
+        QTest::addColumn<QString>("cell");  // the file's unit cell
+        QTest::addColumn<int>("setting");   // when the file is opened
+        QTest::addColumn<int>("changedTo"); // Setup > Unit afterwards
+        QTest::addColumn<int>("fileUnit");  // the unit every view must name
+        QTest::addColumn<QString>("t1");    // the first T1 value
+        QTest::addColumn<QString>("t1Shown");
+        const int C = ucCelsius, K = ucKelvin, F = ucFahrenheit;
+        // Type K reaches 1370.0 ˚C, 1643.1 K and 2498.0 ˚F: 1500.0 is over the range of the
+        // unit the file was opened in, and inside that of the one chosen later.
+        QTest::newRow("no unit named, opened in ˚C, then K") << "mV" << C << K << C << "1500.0"
+                                                             << "OFL";
+        QTest::newRow("empty cell, opened in K, then ˚F") << "" << K << F << K << "1500.0"
+                                                          << "1,500.0";
+        QTest::newRow("˚F file, setting ˚C, then K")
+            << QStringLiteral("\u02DAF") << C << K << F << "1500.0"
+            << "1,500.0";
+    }
+    void openedFileKeepsItsUnitThroughUnitChanges()
+    {
+        // A file stays in the unit it was opened in: a later Setup > Unit changes the
+        // setting for the next run, not the unit of the values shown, nor their limits.
+        QFETCH(QString, cell);
+        QFETCH(int, setting);
+        QFETCH(int, changedTo);
+        QFETCH(int, fileUnit);
+        QFETCH(QString, t1);
+        QFETCH(QString, t1Shown);
+        const QString unit = UnitSymbol(fileUnit);
+        FlexGrid sheet;
+        QVERIFY(sheet.LoadGrid(savedRecording(ucFahrenheit, t1), FlexGrid::flexFileCommaText));
+        sheet.setTextMatrix(SheetUnitRow, SheetDateCol, cell);
+        for (int r = SheetFirstDataRow; r < sheet.Rows(); ++r)
+            sheet.setTextMatrix(r, sheet.Cols() - 1, cell);
+        const QString name = path(QStringLiteral("written.csv"));
+        QVERIFY(sheet.SaveGrid(name, FlexGrid::flexFileCommaText));
+        unitSetting(setting);
+        m_dialogAnswers = {{true, name}};
+        trigger("mnuFileOpen");
+        m_messages.clear();
+
+        m_answers = {vbYes}; // "Unit Change?"
+        ModalDialog dialog([changedTo](QDialog &d) {
+            d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(changedTo);
+            d.findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+        });
+        trigger("mnuSetupUnit");
+        QCOMPARE(dialog.className(), QStringLiteral("frmSetupUnit"));
+        QCOMPARE(gUnit, qint16(changedTo));
+
+        QCOMPARE(m_w->findChild<QLineEdit *>(QStringLiteral("txtUnit"))->text(), unit);
+        {
+            frmDataInfo info(m_w.get());
+            QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblUnit"))->text(), unit);
+        }
+        // A table opened now shows the file's values in the file's unit, judged by the
+        // limits of that unit.
+        m_w->ShowTableForm(QStringLiteral("T1"));
+        frmTableData *table = tableOf(QStringLiteral("T1"));
+        QVERIFY(table);
+        QCOMPARE(tableRow(table, 4),
+                 QStringLiteral("2026/01/02|03:04:00|100.0|") + t1Shown + u'|' + unit);
+        QCOMPARE(table->Chart().LeftTitle(), QStringLiteral("Temp(") + unit + u')');
+        // Shown anew, the graph names the same unit.
+        m_w->findChild<QAction *>(QStringLiteral("mnuViewGraph"))->trigger();
+        frmGraphData *graph = frmGraphData::loaded();
+        QVERIFY(graph);
+        QCOMPARE(graph->findChild<GraphChart *>(QStringLiteral("grpData"))->yAxis->label(),
+                 QStringLiteral("Temp(") + unit + u')');
     }
 
     void openRefusesOtherFiles_data()

@@ -592,10 +592,11 @@ class TestSetup : public QObject
             << "No" << QStringList{unitAsk, realTime} << "\u02DAC" << false;
         QTest::newRow("log, Yes") << int(dmLogData) << "Yes"
                                   << "Yes" << QStringList{unitAsk, logged} << "\u02DAC" << true;
+        // Kept data stay in their own unit, and the bar names it.
         QTest::newRow("log, No") << int(dmLogData) << "Yes"
-                                 << "No" << QStringList{unitAsk, logged} << "\u02DAC" << false;
+                                 << "No" << QStringList{unitAsk, logged} << "\u02DAF" << false;
         QTest::newRow("file data") << int(dmFileData) << "Yes"
-                                   << "" << QStringList{unitAsk} << "\u02DAC" << false;
+                                   << "" << QStringList{unitAsk} << "\u02DAF" << false;
         QTest::newRow("no data") << int(dmNone) << "Yes"
                                  << "" << QStringList{unitAsk} << "\u02DAC" << false;
         QTest::newRow("dialog No, then Cancel") << int(dmRealTime) << "No"

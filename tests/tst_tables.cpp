@@ -104,7 +104,6 @@ QString ButtonState(const frmTableData &t)
              on(t.IntervalEntry()->Enabled()));
 }
 
-
 /// The table rules read plainly, cell by cell on texts: the rows that a table window must
 /// show for a run of samples, whatever it keeps inside.
 class PlainTable
@@ -317,6 +316,8 @@ class TestTables : public QObject
     void averageIsTheMeanOfTheRows();
     void chartPointsKeepTheirPlacesAfterARebuild_data();
     void chartPointsKeepTheirPlacesAfterARebuild();
+    void livePointsStayWhereARebuildPutsThem_data();
+    void livePointsStayWhereARebuildPutsThem();
     void newRowInsertsOneRowWithoutReset();
     void newRowRepaintsWhereItChanged_data();
     void newRowRepaintsWhereItChanged();
@@ -388,42 +389,132 @@ void TestTables::liveRows_data()
 
     const QString day = "2026/01/02|03:04:05|";
     // Limits of type K in degrees Celsius: 1370.0 and -200.0.
-    QTest::newRow("T1 value") << "T1" << "23.4" << "1.0" << "2.0" << "3.0" << "21.0"
-                              << day + "21.0|23.4|˚C" << "1:23.4";
-    QTest::newRow("T1 thousands") << "T1" << "1234.5" << "1.0" << "2.0" << "3.0" << "21.0"
-                                  << day + "21.0|1,234.5|˚C" << "1:1234.5";
-    QTest::newRow("T1 at upper limit") << "T1" << "1370.0" << "1.0" << "2.0" << "3.0" << "21.0"
-                                       << day + "21.0|OFL|˚C" << "1:1370";
-    QTest::newRow("T1 OFL") << "T1" << "OFL" << "1.0" << "2.0" << "3.0" << "21.0"
-                            << day + "21.0|OFL|˚C" << "1:1370";
-    QTest::newRow("T1 -OFL") << "T1" << " -OFL" << "1.0" << "2.0" << "3.0" << "21.0"
-                             << day + "21.0| -OFL|˚C" << "1:-200";
-    QTest::newRow("T1 at lower limit") << "T1" << "-200.0" << "1.0" << "2.0" << "3.0" << "21.0"
-                                       << day + "21.0| -OFL|˚C" << "1:-200";
-    QTest::newRow("T1 OPEN") << "T1" << "OPEN" << "1.0" << "2.0" << "3.0" << "21.0"
-                             << day + "21.0|OPEN|˚C" << "";
-    QTest::newRow("T2") << "T2" << "1.0" << "-12.5" << "2.0" << "3.0" << "21.0"
-                        << day + "21.0|-12.5|˚C" << "1:-12.5";
-    QTest::newRow("T3") << "T3" << "1.0" << "2.0" << "300.0" << "3.0" << "21.0"
-                        << day + "21.0|300.0|˚C" << "1:300";
-    QTest::newRow("T4") << "T4" << "1.0" << "2.0" << "3.0" << "0.0" << "21.0"
-                        << day + "21.0|0.0|˚C" << "1:0";
-    QTest::newRow("T1-T2") << "T1-T2" << "23.4" << "12.3" << "2.0" << "3.0" << "21.0"
-                           << day + "21.0|11.1|˚C" << "1:11.1";
-    QTest::newRow("T1-T2 over range input") << "T1-T2" << "1400.0" << "12.3" << "2.0" << "3.0"
-                                            << "21.0" << day + "21.0|OFL|˚C" << "1:1370";
-    QTest::newRow("T1-T2 minus OFL") << "T1-T2" << "20.0" << "OFL" << "2.0" << "3.0" << "21.0"
-                                     << day + "21.0| -OFL|˚C" << "1:-200";
-    QTest::newRow("T3-T4 OPEN") << "T3-T4" << "1.0" << "2.0" << "OPEN" << "3.0" << "21.0"
-                                << day + "21.0|OPEN|˚C" << "";
-    QTest::newRow("T3-T4 large difference") << "T3-T4" << "1.0" << "2.0" << "1300.0" << "-150.0"
-                                            << "21.0" << day + "21.0|1,450.0|˚C" << "1:1450";
-    QTest::newRow("set value over range") << "T1" << "23.4" << "1.0" << "2.0" << "3.0"
-                                          << "1500.0" << day + "OFL|23.4|˚C" << "1:23.4";
-    QTest::newRow("set value open") << "T1" << "23.4" << "1.0" << "2.0" << "3.0" << "OPEN"
-                                    << day + "OPEN|23.4|˚C" << "1:23.4";
-    QTest::newRow("window of File > New") << "" << "23.4" << "1.0" << "2.0" << "3.0" << "21.0"
-                                          << day + "21.0||˚C" << "";
+    QTest::newRow("T1 value") << "T1"
+                              << "23.4"
+                              << "1.0"
+                              << "2.0"
+                              << "3.0"
+                              << "21.0" << day + "21.0|23.4|˚C"
+                              << "1:23.4";
+    QTest::newRow("T1 thousands") << "T1"
+                                  << "1234.5"
+                                  << "1.0"
+                                  << "2.0"
+                                  << "3.0"
+                                  << "21.0" << day + "21.0|1,234.5|˚C"
+                                  << "1:1234.5";
+    QTest::newRow("T1 at upper limit") << "T1"
+                                       << "1370.0"
+                                       << "1.0"
+                                       << "2.0"
+                                       << "3.0"
+                                       << "21.0" << day + "21.0|OFL|˚C"
+                                       << "1:1370";
+    QTest::newRow("T1 OFL") << "T1"
+                            << "OFL"
+                            << "1.0"
+                            << "2.0"
+                            << "3.0"
+                            << "21.0" << day + "21.0|OFL|˚C"
+                            << "1:1370";
+    QTest::newRow("T1 -OFL") << "T1"
+                             << " -OFL"
+                             << "1.0"
+                             << "2.0"
+                             << "3.0"
+                             << "21.0" << day + "21.0| -OFL|˚C"
+                             << "1:-200";
+    QTest::newRow("T1 at lower limit") << "T1"
+                                       << "-200.0"
+                                       << "1.0"
+                                       << "2.0"
+                                       << "3.0"
+                                       << "21.0" << day + "21.0| -OFL|˚C"
+                                       << "1:-200";
+    QTest::newRow("T1 OPEN") << "T1"
+                             << "OPEN"
+                             << "1.0"
+                             << "2.0"
+                             << "3.0"
+                             << "21.0" << day + "21.0|OPEN|˚C"
+                             << "";
+    QTest::newRow("T2") << "T2"
+                        << "1.0"
+                        << "-12.5"
+                        << "2.0"
+                        << "3.0"
+                        << "21.0" << day + "21.0|-12.5|˚C"
+                        << "1:-12.5";
+    QTest::newRow("T3") << "T3"
+                        << "1.0"
+                        << "2.0"
+                        << "300.0"
+                        << "3.0"
+                        << "21.0" << day + "21.0|300.0|˚C"
+                        << "1:300";
+    QTest::newRow("T4") << "T4"
+                        << "1.0"
+                        << "2.0"
+                        << "3.0"
+                        << "0.0"
+                        << "21.0" << day + "21.0|0.0|˚C"
+                        << "1:0";
+    QTest::newRow("T1-T2") << "T1-T2"
+                           << "23.4"
+                           << "12.3"
+                           << "2.0"
+                           << "3.0"
+                           << "21.0" << day + "21.0|11.1|˚C"
+                           << "1:11.1";
+    QTest::newRow("T1-T2 over range input") << "T1-T2"
+                                            << "1400.0"
+                                            << "12.3"
+                                            << "2.0"
+                                            << "3.0"
+                                            << "21.0" << day + "21.0|OFL|˚C"
+                                            << "1:1370";
+    QTest::newRow("T1-T2 minus OFL") << "T1-T2"
+                                     << "20.0"
+                                     << "OFL"
+                                     << "2.0"
+                                     << "3.0"
+                                     << "21.0" << day + "21.0| -OFL|˚C"
+                                     << "1:-200";
+    QTest::newRow("T3-T4 OPEN") << "T3-T4"
+                                << "1.0"
+                                << "2.0"
+                                << "OPEN"
+                                << "3.0"
+                                << "21.0" << day + "21.0|OPEN|˚C"
+                                << "";
+    QTest::newRow("T3-T4 large difference") << "T3-T4"
+                                            << "1.0"
+                                            << "2.0"
+                                            << "1300.0"
+                                            << "-150.0"
+                                            << "21.0" << day + "21.0|1,450.0|˚C"
+                                            << "1:1450";
+    QTest::newRow("set value over range") << "T1"
+                                          << "23.4"
+                                          << "1.0"
+                                          << "2.0"
+                                          << "3.0"
+                                          << "1500.0" << day + "OFL|23.4|˚C"
+                                          << "1:23.4";
+    QTest::newRow("set value open") << "T1"
+                                    << "23.4"
+                                    << "1.0"
+                                    << "2.0"
+                                    << "3.0"
+                                    << "OPEN" << day + "OPEN|23.4|˚C"
+                                    << "1:23.4";
+    QTest::newRow("window of File > New") << ""
+                                          << "23.4"
+                                          << "1.0"
+                                          << "2.0"
+                                          << "3.0"
+                                          << "21.0" << day + "21.0||˚C"
+                                          << "";
 }
 
 void TestTables::liveRows()
@@ -463,36 +554,44 @@ void TestTables::summaryRows_data()
     // Sample i is taken at 03:04:05 + i seconds with the set value 21.0 + i.
     QTest::newRow("first sample fills all three")
         << QStringList{"20.0"} << "2026/01/02|03:04:05|21.0|20.0|˚C"
-        << "2026/01/02|03:04:05|21.0|20.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+        << "2026/01/02|03:04:05|21.0|20.0|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C";
     QTest::newRow("equal maximum keeps the earlier sample")
         << QStringList{"20.0", "25.0", "25.0"} << "2026/01/02|03:04:07|22.0|23.3|˚C"
-        << "2026/01/02|03:04:06|22.0|25.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+        << "2026/01/02|03:04:06|22.0|25.0|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C";
     QTest::newRow("equal minimum keeps the earlier sample")
         << QStringList{"20.0", "18.0", "18.0"} << "2026/01/02|03:04:07|22.0|18.7|˚C"
-        << "2026/01/02|03:04:05|21.0|20.0|˚C" << "2026/01/02|03:04:06|22.0|18.0|˚C";
+        << "2026/01/02|03:04:05|21.0|20.0|˚C"
+        << "2026/01/02|03:04:06|22.0|18.0|˚C";
     QTest::newRow("new maximum leaves the minimum")
         << QStringList{"20.0", "25.0"} << "2026/01/02|03:04:06|21.5|22.5|˚C"
-        << "2026/01/02|03:04:06|22.0|25.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+        << "2026/01/02|03:04:06|22.0|25.0|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C";
     // The average is the mean of the numbers: a mark adds nothing to it.
     QTest::newRow("OFL then 20.0 averages 20.0")
         << QStringList{"OFL", "20.0"} << "2026/01/02|03:04:06|21.5|20.0|˚C"
-        << "2026/01/02|03:04:06|22.0|20.0|˚C" << "2026/01/02|03:04:06|22.0|20.0|˚C";
+        << "2026/01/02|03:04:06|22.0|20.0|˚C"
+        << "2026/01/02|03:04:06|22.0|20.0|˚C";
     QTest::newRow("marks follow until a number")
         << QStringList{"OPEN", "OFL"} << "2026/01/02|03:04:06|21.5|0.0|˚C"
-        << "2026/01/02|03:04:06|22.0|OFL|˚C" << "2026/01/02|03:04:06|22.0|OFL|˚C";
+        << "2026/01/02|03:04:06|22.0|OFL|˚C"
+        << "2026/01/02|03:04:06|22.0|OFL|˚C";
     QTest::newRow("a mark after numbers changes no extreme nor the average")
         << QStringList{"20.0", "22.0", " -OFL"} << "2026/01/02|03:04:07|22.0|21.0|˚C"
-        << "2026/01/02|03:04:06|22.0|22.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+        << "2026/01/02|03:04:06|22.0|22.0|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C";
     // The previous average and extremes are read back from cells with thousands separators.
-    QTest::newRow("thousands read back")
-        << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
-        << "2026/01/02|03:04:08|22.5|1,212.5|˚C" << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
-        << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
+    QTest::newRow("thousands read back") << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
+                                         << "2026/01/02|03:04:08|22.5|1,212.5|˚C"
+                                         << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
+                                         << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
     // The average is the exact mean, not folded from the shown one: 20.05 shows 20.1, but
     // the next step goes on from 20.05, and the mean 20.03 shows 20.0.
     QTest::newRow("average keeps no display rounding")
         << QStringList{"20.0", "20.1", "20.0"} << "2026/01/02|03:04:07|22.0|20.0|˚C"
-        << "2026/01/02|03:04:06|22.0|20.1|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C";
+        << "2026/01/02|03:04:06|22.0|20.1|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C";
 }
 
 void TestTables::summaryRows()
@@ -532,34 +631,46 @@ void TestTables::rebuildFromStore_data()
     const QList<Sample> three = {T1Sample("20.0"), T1Sample("22.0"), T1Sample("24.0")};
     QTest::newRow("three samples from a file")
         << int(mcVK511) << int(dmFileData) << "T1" << three << "1:20.0 2:22.0 3:24.0"
-        << "2026/01/02|03:04:07|21.0|22.0|˚C" << "2026/01/02|03:04:07|21.0|24.0|˚C"
+        << "2026/01/02|03:04:07|21.0|22.0|˚C"
+        << "2026/01/02|03:04:07|21.0|24.0|˚C"
         << "1:20 2:22 3:24";
-    QTest::newRow("no samples") << int(mcVK511) << int(dmFileData) << "T1" << QList<Sample>()
-                                << "" << "||||" << "||||" << "";
-    QTest::newRow("downloaded log")
-        << int(mcVK514) << int(dmLogData) << "T4"
-        << QList<Sample>{{"1.0", "2.0", "3.0", "40.0", "21.0"},
-                         {"1.0", "2.0", "3.0", "OPEN", "21.0"},
-                         {"1.0", "2.0", "3.0", "44.0", "21.0"}}
-        << "1:40.0 2:OPEN 3:44.0" << "2026/01/02|03:04:07|21.0|42.0|˚C"
-        << "2026/01/02|03:04:07|21.0|44.0|˚C" << "1:40 3:44";
+    QTest::newRow("no samples") << int(mcVK511) << int(dmFileData) << "T1" << QList<Sample>() << ""
+                                << "||||"
+                                << "||||"
+                                << "";
+    QTest::newRow("downloaded log") << int(mcVK514) << int(dmLogData) << "T4"
+                                    << QList<Sample>{{"1.0", "2.0", "3.0", "40.0", "21.0"},
+                                                     {"1.0", "2.0", "3.0", "OPEN", "21.0"},
+                                                     {"1.0", "2.0", "3.0", "44.0", "21.0"}}
+                                    << "1:40.0 2:OPEN 3:44.0"
+                                    << "2026/01/02|03:04:07|21.0|42.0|˚C"
+                                    << "2026/01/02|03:04:07|21.0|44.0|˚C"
+                                    << "1:40 3:44";
     QTest::newRow("difference computed from the inputs")
         << int(mcVK512) << int(dmFileData) << "T1-T2"
         << QList<Sample>{{"30.0", "10.5", "", "", "21.0"}, {"OFL", "10.0", "", "", "21.0"}}
-        << "1:19.5 2:OFL" << "2026/01/02|03:04:06|21.0|19.5|˚C"
-        << "2026/01/02|03:04:05|21.0|19.5|˚C" << "1:19.5 2:1370";
+        << "1:19.5 2:OFL"
+        << "2026/01/02|03:04:06|21.0|19.5|˚C"
+        << "2026/01/02|03:04:05|21.0|19.5|˚C"
+        << "1:19.5 2:1370";
     QTest::newRow("T3-T4 of a four-input store")
         << int(mcVK514) << int(dmFileData) << "T3-T4"
         << QList<Sample>{{"1.0", "2.0", "30.0", "10.0", "21.0"}} << "1:20.0"
-        << "2026/01/02|03:04:05|21.0|20.0|˚C" << "2026/01/02|03:04:05|21.0|20.0|˚C" << "1:20";
+        << "2026/01/02|03:04:05|21.0|20.0|˚C"
+        << "2026/01/02|03:04:05|21.0|20.0|˚C"
+        << "1:20";
     // A T3 window over a two-input store: its T3 column holds T1-T2, which is not T3.
     QTest::newRow("T3 window over a two-input store")
         << int(mcVK512) << int(dmFileData) << "T3"
         << QList<Sample>{{"30.0", "10.0", "", "", "21.0"}} << "1:"
-        << "2026/01/02|03:04:05|21.0|0.0|˚C" << "2026/01/02|03:04:05|21.0||˚C" << "";
+        << "2026/01/02|03:04:05|21.0|0.0|˚C"
+        << "2026/01/02|03:04:05|21.0||˚C"
+        << "";
     QTest::newRow("T2 window over a one-input store")
         << int(mcVK511) << int(dmFileData) << "T2" << QList<Sample>{T1Sample("30.0")} << "1:"
-        << "2026/01/02|03:04:05|21.0|0.0|˚C" << "2026/01/02|03:04:05|21.0||˚C" << "";
+        << "2026/01/02|03:04:05|21.0|0.0|˚C"
+        << "2026/01/02|03:04:05|21.0||˚C"
+        << "";
 }
 
 void TestTables::rebuildFromStore()
@@ -604,8 +715,10 @@ void TestTables::rowsFollowTheRulesForAnyValues_data()
     QTest::addColumn<int>("seed");
     for (const char *channel : {"T1", "T2", "T1-T2", "T3-T4", ""}) {
         for (int seed = 1; seed <= 3; ++seed)
-            QTest::newRow(QByteArray(*channel ? channel : "no channel").append(" seed ").append(QByteArray::number(seed)))
-                    << QString(channel) << int(mcVK514) << seed;
+            QTest::newRow(QByteArray(*channel ? channel : "no channel")
+                              .append(" seed ")
+                              .append(QByteArray::number(seed)))
+                << QString(channel) << int(mcVK514) << seed;
     }
     QTest::newRow("T3 over a two-input store") << "T3" << int(mcVK512) << 4;
     QTest::newRow("T1-T2 over a one-input store") << "T1-T2" << int(mcVK511) << 5;
@@ -617,11 +730,17 @@ void TestTables::rowsFollowTheRulesForAnyValues()
     QFETCH(int, model);
     QFETCH(int, seed);
     const QStringList pool = {
-        "20.0",   "20.1",     "20.2",   "-0.0",   "0.05",     "-0.05", "12.34",    "1e3",
-        " 5 ",    "24",       "OFL",    " -OFL",  "OPEN",     "",      "1370.0",   "1369.9",
-        "-200.0", "-199.9",   "1369.95", "9999999.9", "123456789.1", "1e39", "abc", "1,234.5",
-        "+7.5",   "00012.5",  "-1234.5", "0.0",   "3.25",     "3.35",  "1e-7",     "2.5E1",
-        QString(QChar(QChar::ByteOrderMark)) + "20.0"};
+        "20.0",    "20.1",      "20.2",
+        "-0.0",    "0.05",      "-0.05",
+        "12.34",   "1e3",       " 5 ",
+        "24",      "OFL",       " -OFL",
+        "OPEN",    "",          "1370.0",
+        "1369.9",  "-200.0",    "-199.9",
+        "1369.95", "9999999.9", "123456789.1",
+        "1e39",    "abc",       "1,234.5",
+        "+7.5",    "00012.5",   "-1234.5",
+        "0.0",     "3.25",      "3.35",
+        "1e-7",    "2.5E1",     QString(QChar(QChar::ByteOrderMark)) + "20.0"};
     const QStringList dates = {"2026/01/02 03:04:05", "2026/1/2 3:4:5", "2026/02/30 00:00:00",
                                "not a date", "2026/12/31 23:59:59"};
     QRandomGenerator random{quint32(seed)};
@@ -633,7 +752,8 @@ void TestTables::rowsFollowTheRulesForAnyValues()
     };
     QList<Input> inputs;
     for (int i = 0; i < 300; ++i)
-        inputs.append(Input{pick(dates), pick(pool), pick(pool), pick(pool), pick(pool), pick(pool)});
+        inputs.append(
+            Input{pick(dates), pick(pool), pick(pool), pick(pool), pick(pool), pick(pool)});
 
     // The store as a recording leaves it; the live values as the main window hands them on.
     RawData.Model = qint16(model);
@@ -668,7 +788,8 @@ void TestTables::rowsFollowTheRulesForAnyValues()
                        TableRows::GetFileValue(store, "Set", r));
 
     for (const auto &[table, plain] :
-         {std::pair<frmTableData *, const PlainTable *>{live, &plainLive}, {rebuilt, &plainStore}}) {
+         {std::pair<frmTableData *, const PlainTable *>{live, &plainLive},
+          {rebuilt, &plainStore}}) {
         QCOMPARE(table->Rows().Rows(), plain->Rows());
         for (int r = 1; r < plain->Rows(); ++r) {
             for (int c = 1; c < TableRows::Cols; ++c) {
@@ -711,10 +832,10 @@ void TestTables::rebuildEndsAtTheLastRow()
     const QRect cell = view->visualRect(last);
     QVERIFY2(view->viewport()->rect().contains(cell), "the last row is out of view");
     const int text = view->fontMetrics().horizontalAdvance(QString::number(samples));
-    QVERIFY2(text <= cell.width(),
-             qPrintable(QStringLiteral("%1 pixels of number in a column of %2")
-                            .arg(text)
-                            .arg(cell.width())));
+    QVERIFY2(
+        text <= cell.width(),
+        qPrintable(
+            QStringLiteral("%1 pixels of number in a column of %2").arg(text).arg(cell.width())));
 }
 
 void TestTables::rebuildReportsProgressUnderTheCaption()
@@ -749,8 +870,8 @@ void TestTables::liveRowAfterRebuildContinuesNumbering()
     QCOMPARE(t->Rows().Rows(), 7);
     QCOMPARE(t->Rows().TextMatrix(6, 0), QStringLiteral("3"));
     QCOMPARE(RowText(*t, 6), QStringLiteral("2026/01/02|03:04:07|21.0|26.0|˚C"));
-    // The live point follows the last point.
-    QCOMPARE(PointsText(*t), QStringLiteral("1:20 2:26"));
+    // The live point goes at its sample number: the stored OPEN keeps x 2 free.
+    QCOMPARE(PointsText(*t), QStringLiteral("1:20 3:26"));
     // The average of the numbers, those rebuilt and the live one; the mark adds nothing.
     QCOMPARE(RowText(*t, 1), QStringLiteral("2026/01/02|03:04:07|21.0|23.0|˚C"));
 }
@@ -764,14 +885,13 @@ void TestTables::averageIsTheMeanOfTheRows_data()
     };
     // 50 samples then 58 others: a mean made again from its rounded text stops at 22.2 (T1)
     // and -0.5 (T1-T2), against 23.3 and 0.6.
-    QTest::newRow("a step after 50 rows") << QList<QStringList>{
-        run(50, "22.2", "22.7", "20.0"), run(58, "24.2", "22.4", "20.1")};
-    QTest::newRow("a long steady run, then a step") << QList<QStringList>{
-        run(2000, "20.0", "20.0", "21.0"), run(40, "60.0", "20.0", "21.2")};
-    QTest::newRow("marks in the middle")
-        << QList<QStringList>{run(3, "10.0", "5.0", "20.0"), run(2, "OFL", "5.0", "OPEN"),
-                              run(2, "OPEN", "OPEN", "20.0"), run(1, " -OFL", "1.0", "21.0"),
-                              run(3, "20.0", "OFL", "22.0")};
+    QTest::newRow("a step after 50 rows")
+        << QList<QStringList>{run(50, "22.2", "22.7", "20.0"), run(58, "24.2", "22.4", "20.1")};
+    QTest::newRow("a long steady run, then a step")
+        << QList<QStringList>{run(2000, "20.0", "20.0", "21.0"), run(40, "60.0", "20.0", "21.2")};
+    QTest::newRow("marks in the middle") << QList<QStringList>{
+        run(3, "10.0", "5.0", "20.0"), run(2, "OFL", "5.0", "OPEN"), run(2, "OPEN", "OPEN", "20.0"),
+        run(1, " -OFL", "1.0", "21.0"), run(3, "20.0", "OFL", "22.0")};
 }
 
 // The average row of a table window is the mean of the numbers in its rows, live and when
@@ -838,14 +958,14 @@ void TestTables::chartPointsKeepTheirPlacesAfterARebuild_data()
         << "1:20@1 3:22@3 4:26@4 5:27@5";
     QTest::newRow("OPEN as the last stored row")
         << QStringList{"20.0", "21.0", "OPEN"} << QStringList{"26.0", "OPEN", "27.0"}
-        << "1:20@1 2:21@2 3:26@4 4:27@6";
+        << "1:20@1 2:21@2 4:26@4 6:27@6";
     QTest::newRow("OPEN as the first stored row")
         << QStringList{"OPEN", "21.0"} << QStringList{"22.0"} << "2:21@2 3:22@3";
     QTest::newRow("rebuilt after a change of unit, OPEN among the rows")
         << QStringList{"20.0", "OPEN", "22.0"}
         << QStringList{"24.0", "OPEN", "convert", "26.0", "convert", "28.0"}
         << "1:20@1 3:22@3 4:24@4 6:26@6 7:28@7";
-    QTest::newRow("nothing stored: live points without gaps")
+    QTest::newRow("nothing stored: a live OPEN leaves its x free")
         << QStringList() << QStringList{"20.0", "OPEN", "22.0", "convert", "23.0"}
         << "1:20@1 3:22@3 4:23@4";
 }
@@ -899,6 +1019,41 @@ void TestTables::chartPointsKeepTheirPlacesAfterARebuild()
         shown << QStringLiteral("%1:%2@%3").arg(p.x()).arg(p.y()).arg(sample);
     }
     QCOMPARE(shown.join(' '), points);
+}
+
+void TestTables::livePointsStayWhereARebuildPutsThem_data()
+{
+    QTest::addColumn<QStringList>("stored"); // T1 values taken before the window opens
+    QTest::addColumn<QStringList>("live");   // T1 values taken while it appends
+    QTest::addColumn<QString>("points");     // x:y, live and after the rebuild alike
+
+    QTest::newRow("OPEN as the last stored row")
+        << QStringList{"20.0", "22.0", "OPEN"} << QStringList{"26.0"} << "1:20 2:22 4:26";
+    QTest::newRow("OPEN first, live OPEN between")
+        << QStringList{"OPEN", "21.0"} << QStringList{"22.0", "OPEN", "24.0"} << "2:21 3:22 5:24";
+    QTest::newRow("marks and OPEN live")
+        << QStringList{"20.0"} << QStringList{"OPEN", "OFL", "OPEN", " -OFL", "21.0"}
+        << "1:20 3:1370 5:-200 6:21";
+}
+
+void TestTables::livePointsStayWhereARebuildPutsThem()
+{
+    // A point is drawn at its sample's number whether it comes live or from a rebuild, so a
+    // rebuild moves no point and no x is taken twice.
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, live);
+    QFETCH(QString, points);
+    QList<Sample> samples;
+    for (const QString &value : stored)
+        samples.append(T1Sample(value));
+    FillStore(mcVK514, dmRealTime, samples);
+    frmTableData *t = OpenTable("T1");
+    int taken = int(stored.size());
+    for (const QString &value : live)
+        Record(T1Sample(value), taken++);
+    QCOMPARE(PointsText(*t), points);
+    Q_EMIT m_main->DataConverted();
+    QCOMPARE(PointsText(*t), points);
 }
 
 void TestTables::newRowRepaintsWhereItChanged_data()
@@ -1134,17 +1289,27 @@ void TestTables::ownRangeTest_data()
     QTest::addColumn<bool>("over");
     QTest::addColumn<QString>("cell");
 
-    QTest::newRow("inside") << "T1" << "1369.9" << false << "1,369.9";
-    QTest::newRow("upper limit") << "T1" << "1370.0" << true << "OFL";
-    QTest::newRow("above") << "T2" << "1500.0" << true << "OFL";
-    QTest::newRow("just above lower limit") << "T1" << "-199.9" << false << "-199.9";
+    QTest::newRow("inside") << "T1"
+                            << "1369.9" << false << "1,369.9";
+    QTest::newRow("upper limit") << "T1"
+                                 << "1370.0" << true << "OFL";
+    QTest::newRow("above") << "T2"
+                           << "1500.0" << true << "OFL";
+    QTest::newRow("just above lower limit") << "T1"
+                                            << "-199.9" << false << "-199.9";
     // Under the lower limit the cell says so: the under-range mark, not the upper one.
-    QTest::newRow("lower limit") << "T1" << "-200.0" << true << " -OFL";
-    QTest::newRow("below") << "T3" << "-250.0" << true << " -OFL";
-    QTest::newRow("difference never flagged") << "T1-T2" << "1500.0" << false << "1,500.0";
-    QTest::newRow("difference below") << "T3-T4" << "-250.0" << false << "-250.0";
-    QTest::newRow("mark") << "T1" << "OPEN" << false << "OPEN";
-    QTest::newRow("empty channel name") << "" << "1500.0" << true << "OFL";
+    QTest::newRow("lower limit") << "T1"
+                                 << "-200.0" << true << " -OFL";
+    QTest::newRow("below") << "T3"
+                           << "-250.0" << true << " -OFL";
+    QTest::newRow("difference never flagged") << "T1-T2"
+                                              << "1500.0" << false << "1,500.0";
+    QTest::newRow("difference below") << "T3-T4"
+                                      << "-250.0" << false << "-250.0";
+    QTest::newRow("mark") << "T1"
+                          << "OPEN" << false << "OPEN";
+    QTest::newRow("empty channel name") << ""
+                                        << "1500.0" << true << "OFL";
 }
 
 void TestTables::ownRangeTest()
@@ -1166,15 +1331,24 @@ void TestTables::displayText_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("one decimal") << "23.4" << "23.4";
-    QTest::newRow("thousands") << "1234.5" << "1,234.5";
-    QTest::newRow("millions") << "-1234567.0" << "-1,234,567.0";
-    QTest::newRow("rounded") << "11.09999" << "11.1";
-    QTest::newRow("whole number") << "24" << "24.0";
-    QTest::newRow("half away from zero") << "-0.05" << "-0.1";
-    QTest::newRow("negative zero") << "-0.0" << "0.0";
-    QTest::newRow("mark with blank") << " -OFL" << " -OFL";
-    QTest::newRow("open") << "OPEN" << "OPEN";
+    QTest::newRow("one decimal") << "23.4"
+                                 << "23.4";
+    QTest::newRow("thousands") << "1234.5"
+                               << "1,234.5";
+    QTest::newRow("millions") << "-1234567.0"
+                              << "-1,234,567.0";
+    QTest::newRow("rounded") << "11.09999"
+                             << "11.1";
+    QTest::newRow("whole number") << "24"
+                                  << "24.0";
+    QTest::newRow("half away from zero") << "-0.05"
+                                         << "-0.1";
+    QTest::newRow("negative zero") << "-0.0"
+                                   << "0.0";
+    QTest::newRow("mark with blank") << " -OFL"
+                                     << " -OFL";
+    QTest::newRow("open") << "OPEN"
+                          << "OPEN";
 }
 
 void TestTables::displayText()
@@ -1236,9 +1410,9 @@ void TestTables::buttonStates_data()
     QTest::newRow("idle") << QStringList{"load"} << "off off on" << false << false << "";
     QTest::newRow("idle during a recording is appending")
         << QStringList{"realtime", "load"} << "off on off" << false << true << "";
-    QTest::newRow("appending")
-        << QStringList{"load", "realtime", "TestStart", "DataArrive", "DataArrive"}
-        << "off on off" << false << true << "1:20.0 2:21.0";
+    QTest::newRow("appending") << QStringList{"load", "realtime", "TestStart", "DataArrive",
+                                              "DataArrive"}
+                               << "off on off" << false << true << "1:20.0 2:21.0";
     QTest::newRow("paused by Stop")
         << QStringList{"load", "realtime", "TestStart", "DataArrive", "Stop"} << "off off on"
         << false << true << "1:20.0";
@@ -1248,15 +1422,14 @@ void TestTables::buttonStates_data()
     QTest::newRow("ready while idle")
         << QStringList{"load", "realtime", "DataArrive"} << "on off on" << false << true << "";
     QTest::newRow("ready stays ready")
-        << QStringList{"load", "DataArrive", "DataArrive"} << "on off on" << false << false
-        << "";
+        << QStringList{"load", "DataArrive", "DataArrive"} << "on off on" << false << false << "";
     QTest::newRow("Start from ready appends afresh")
-        << QStringList{"load", "realtime", "TestStart", "DataArrive", "Stop", "DataArrive",
-                       "Start", "DataArrive"}
+        << QStringList{"load", "realtime",   "TestStart", "DataArrive",
+                       "Stop", "DataArrive", "Start",     "DataArrive"}
         << "off on off" << false << true << "1:22.0";
     QTest::newRow("paused by the end of the run")
-        << QStringList{"load", "realtime", "TestStart", "DataArrive", "TestStop"}
-        << "off off on" << false << true << "1:20.0";
+        << QStringList{"load", "realtime", "TestStart", "DataArrive", "TestStop"} << "off off on"
+        << false << true << "1:20.0";
     QTest::newRow("graph while appending enables copy")
         << QStringList{"load", "realtime", "TestStart", "Graph"} << "off on off" << true << true
         << "";
@@ -1266,23 +1439,21 @@ void TestTables::buttonStates_data()
     QTest::newRow("ready in chart view enables copy")
         << QStringList{"load", "realtime", "TestStart", "Graph", "Stop", "DataArrive"}
         << "on off on" << true << true << "";
-    QTest::newRow("frozen by a download")
-        << QStringList{"load", "log", "LogDataArrive"} << "off off off" << false << false
-        << "1:30.0";
+    QTest::newRow("frozen by a download") << QStringList{"load", "log", "LogDataArrive"}
+                                          << "off off off" << false << false << "1:30.0";
     QTest::newRow("frozen in chart view keeps copy off")
-        << QStringList{"load", "Graph", "log", "LogDataArrive"} << "off off off" << false
-        << false << "1:30.0";
+        << QStringList{"load", "Graph", "log", "LogDataArrive"} << "off off off" << false << false
+        << "1:30.0";
     QTest::newRow("download end then TestStop in chart view")
-        << QStringList{"load", "Graph", "log", "LogDataArrive", "TestStop"} << "off off on"
-        << true << false << "1:30.0";
+        << QStringList{"load", "Graph", "log", "LogDataArrive", "TestStop"} << "off off on" << true
+        << false << "1:30.0";
     QTest::newRow("only the end of a download rebuilds")
         << QStringList{"load", "log", "LogDataArrive 5"} << "off off on" << false << false << "";
-    QTest::newRow("frozen by a file")
-        << QStringList{"load", "file", "FileDataArrive"} << "off off off" << false << false
-        << "1:30.0";
+    QTest::newRow("frozen by a file") << QStringList{"load", "file", "FileDataArrive"}
+                                      << "off off off" << false << false << "1:30.0";
     QTest::newRow("file in chart view enables copy")
-        << QStringList{"load", "Graph", "file", "FileDataArrive"} << "off off off" << true
-        << false << "1:30.0";
+        << QStringList{"load", "Graph", "file", "FileDataArrive"} << "off off off" << true << false
+        << "1:30.0";
     QTest::newRow("window opened over a file is frozen")
         << QStringList{"file", "load"} << "off off off" << false << false << "1:30.0";
     QTest::newRow("a sample while frozen offers Start")
@@ -1386,8 +1557,8 @@ void TestTables::chartDateLabelsKeepApartAfterAResize()
     QTRY_VERIFY(plot->axisRect()->width() < 300);
     QCoreApplication::processEvents();
     const QVector<double> ticks = plot->xAxis->tickVector();
-    const int labelWidth = QFontMetrics(plot->xAxis->tickLabelFont())
-                               .horizontalAdvance(QStringLiteral("0000/00/00"));
+    const int labelWidth =
+        QFontMetrics(plot->xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("0000/00/00"));
     for (int i = 1; i < ticks.size(); ++i) {
         const double apart =
             plot->xAxis->coordToPixel(ticks[i]) - plot->xAxis->coordToPixel(ticks[i - 1]);
@@ -1419,18 +1590,17 @@ void TestTables::scaleAxis_data()
     QTest::addColumn<double>("bottomLow");
     QTest::addColumn<double>("bottomHigh");
 
-    QTest::newRow("small range takes 2.5") << QStringList{"20.0", "21.0"} << 17.5 << 23.5 << 1.0
-                                           << 2.0;
+    QTest::newRow("small range takes 2.5")
+        << QStringList{"20.0", "21.0"} << 17.5 << 23.5 << 1.0 << 2.0;
     QTest::newRow("ten per cent of the range")
         << QStringList{"0.0", "100.0"} << -10.0 << 110.0 << 1.0 << 2.0;
-    QTest::newRow("one value: ten per cent of it") << QStringList{"50.0"} << 45.0 << 55.0 << 0.0
-                                                   << 2.0;
-    QTest::newRow("one small value takes 2.5")
-        << QStringList{"10.0"} << 7.5 << 12.5 << 0.0 << 2.0;
+    QTest::newRow("one value: ten per cent of it")
+        << QStringList{"50.0"} << 45.0 << 55.0 << 0.0 << 2.0;
+    QTest::newRow("one small value takes 2.5") << QStringList{"10.0"} << 7.5 << 12.5 << 0.0 << 2.0;
     QTest::newRow("one negative value takes 2.5")
         << QStringList{"-40.0", "-40.0"} << -42.5 << -37.5 << 1.0 << 2.0;
     QTest::newRow("marks sit on the limits")
-        << QStringList{"OFL", "OPEN", " -OFL"} << -357.0 << 1527.0 << 1.0 << 2.0;
+        << QStringList{"OFL", "OPEN", " -OFL"} << -357.0 << 1527.0 << 1.0 << 3.0;
 }
 
 void TestTables::scaleAxis()
@@ -1508,7 +1678,8 @@ void TestTables::chartDragRefusedBelowZero()
     // Drag the contents right and down: the bottom axis would start below 0, the left may.
     QTest::mousePress(plot, Qt::LeftButton, {}, from);
     QTest::mouseMove(plot, from + QPoint(area.width() / 2, area.height() / 3));
-    QTest::mouseRelease(plot, Qt::LeftButton, {}, from + QPoint(area.width() / 2, area.height() / 3));
+    QTest::mouseRelease(plot, Qt::LeftButton, {},
+                        from + QPoint(area.width() / 2, area.height() / 3));
     QCOMPARE(t->Chart().BottomRange().lower, 1.0);
     QVERIFY(t->Chart().LeftRange().upper > 29.0 + 2.5);
 }
@@ -1555,7 +1726,9 @@ void TestTables::chartLabelsFitAfterAResize()
             const double apart =
                 plot->xAxis->coordToPixel(bottom[i]) - plot->xAxis->coordToPixel(bottom[i - 1]);
             if (apart < widest)
-                return QStringLiteral("bottom labels %1 px apart, %2 px wide").arg(apart).arg(widest);
+                return QStringLiteral("bottom labels %1 px apart, %2 px wide")
+                    .arg(apart)
+                    .arg(widest);
         }
         const QVector<double> left = plot->yAxis->tickVector();
         const int high = QFontMetrics(plot->yAxis->tickLabelFont()).height();
@@ -1628,13 +1801,18 @@ void TestTables::printHeader_data()
     QTest::addColumn<QString>("header"); // first line; empty: the date line only
     QTest::addColumn<bool>("chartView");
 
-    QTest::newRow("recording") << int(dmRealTime) << "T1" << "" << "Real Time Data - T1 (Interval:00:00:05)"
-                               << false;
-    QTest::newRow("downloaded log") << int(dmLogData) << "T1-T2" << ""
+    QTest::newRow("recording") << int(dmRealTime) << "T1"
+                               << ""
+                               << "Real Time Data - T1 (Interval:00:00:05)" << false;
+    QTest::newRow("downloaded log") << int(dmLogData) << "T1-T2"
+                                    << ""
                                     << "Logged Data - T1-T2" << true;
-    QTest::newRow("opened file") << int(dmFileData) << "T2" << "run1.csv" << "run1.csv - T2"
-                                 << false;
-    QTest::newRow("no data") << int(dmNone) << "T3" << "" << "" << false;
+    QTest::newRow("opened file") << int(dmFileData) << "T2"
+                                 << "run1.csv"
+                                 << "run1.csv - T2" << false;
+    QTest::newRow("no data") << int(dmNone) << "T3"
+                             << ""
+                             << "" << false;
 }
 
 void TestTables::printHeader()

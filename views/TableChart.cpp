@@ -109,11 +109,6 @@ int TableChart::PointCount() const
     return m_series->data()->size();
 }
 
-double TableChart::LastX() const
-{
-    return PointCount() == 0 ? 0.0 : m_maxX;
-}
-
 void TableChart::AddPoint(double x, double y)
 {
     m_series->addData(x, y);

@@ -42,8 +42,6 @@ class TableChart : public QObject
     QColor SeriesColor() const;
 
     int PointCount() const;
-    /// The largest x of the points plotted since the last reset; 0 before the first one.
-    double LastX() const;
     /// Adds one point at the end of the line (or in x order).
     void AddPoint(double x, double y);
     /// Adds points in ascending x at once.

@@ -1,5 +1,6 @@
 #include "views/TableRows.h"
 
+#include "link/SampleChannels.h"
 #include "link/modZtComm.h"
 #include "platform/FlexGrid.h"
 #include "views/StoreChannel.h"
@@ -37,7 +38,7 @@ QString TableRows::TextMatrix(int row, int col) const
         static const char *const labels[] = {"", "Avg", "Max", "Min"};
         if (row < FirstSampleRow)
             return QString::fromLatin1(labels[row]);
-        return row < Rows() ? QString::number(row - 3) : QString();
+        return row < Rows() ? QString::number(SampleNumber(row)) : QString();
     }
     const Row *r = RowAtOrNull(row);
     if (!r)
@@ -80,23 +81,17 @@ TableRows::Row &TableRows::RowAt(int row)
 
 bool TableRows::IsDifference() const
 {
-    return msInput == QLatin1String("T1-T2") || msInput == QLatin1String("T3-T4");
+    const SampleChannel *channel = ChannelNamed(msInput);
+    return channel && channel->IsDifference();
 }
 
 const QString *TableRows::OwnRangeMark(const NumberReading &value) const
 {
     if (!value.Numeric || IsDifference())
         return nullptr;
-    // A number not strictly inside the limits is flagged, and one at or below the lower
-    // limit gets the under-range mark. A limit that is not set yet bounds nothing.
-    const RangeLimit &low = RangeLowLimit();
-    const RangeLimit &high = RangeHighLimit();
-    const float v = float(value.Value);
-    const bool aboveLow = !low.Numeric || low.Value < v;
-    const bool belowHigh = !high.Numeric || v < high.Value;
-    if (aboveLow && belowHigh)
-        return nullptr;
-    return low.Numeric && v <= low.Value ? &MarkNegOfl : &MarkOfl;
+    // A number not strictly inside the limits is flagged with the mark the store's own
+    // test gives it, so a table never marks a value otherwise than the store does.
+    return RangeMarkOf(float(value.Value));
 }
 
 bool TableRows::IsOverRange(const QString &value) const
@@ -113,8 +108,7 @@ TableRows::Cell TableRows::CellOf(const Value &value)
         return TableCells::OfTenths(value.Tenths());
     // Another number is shown "#0.0", which the tenths give.
     qint64 shown = 0;
-    if (r.Numeric && RoundToTenths(r.Value, shown) &&
-        std::abs(shown) <= TableValue::MaxTenths)
+    if (r.Numeric && RoundToTenths(r.Value, shown) && std::abs(shown) <= TableValue::MaxTenths)
         return TableCells::OfTenths(shown);
     return m_cells.OfShownText(TableCells::DisplayText(value.Text()));
 }
@@ -245,21 +239,12 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
 
 QString TableRows::GetRealValue(const QString &name)
 {
-    if (name == QLatin1String("T1"))
-        return DiffTemp(ConvData.T1, QString());
-    if (name == QLatin1String("T2"))
-        return DiffTemp(ConvData.T2, QString());
-    if (name == QLatin1String("T3"))
-        return DiffTemp(ConvData.T3, QString());
-    if (name == QLatin1String("T4"))
-        return DiffTemp(ConvData.T4, QString());
-    if (name == QLatin1String("T1-T2"))
-        return DifferenceText(ConvData.T1, ConvData.T2);
-    if (name == QLatin1String("T3-T4"))
-        return DifferenceText(ConvData.T3, ConvData.T4);
-    if (name == QLatin1String("Set"))
-        return DiffTemp(ConvData.SetTemp, QString());
-    return QString();
+    const SampleChannel *channel = ChannelNamed(name);
+    if (!channel)
+        return QString();
+    const QString value = ChannelValue(ConvData, *channel);
+    // An input goes through the over-range test; a difference has its marks already.
+    return channel->IsDifference() ? value : DiffTemp(value, QString());
 }
 
 QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int r)
@@ -269,6 +254,7 @@ QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int 
     if (!channel.HasValue())
         return QString();
     if (channel.IsDifference())
-        return DifferenceText(store.TextMatrix(r, channel.First), store.TextMatrix(r, channel.Second));
+        return DifferenceText(store.TextMatrix(r, channel.First),
+                              store.TextMatrix(r, channel.Second));
     return DiffTemp(store.TextMatrix(r, channel.First), QString());
 }

@@ -48,6 +48,9 @@ class TableRows
     void InitGrid();
 
     int Rows() const { return FirstSampleRow + int(m_samples.size()); }
+    /// The number of the sample in a row, as its first cell shows it: 1 for the first sample
+    /// row. The chart draws the sample at this x, live or rebuilt alike.
+    static int SampleNumber(int row) { return row - FirstSampleRow + 1; }
     /// The text of a cell, as the table shows it.
     QString TextMatrix(int row, int col) const;
     /// Room for n more sample rows.

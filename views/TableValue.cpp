@@ -1,6 +1,7 @@
 #include "views/TableValue.h"
 
 #include "platform/FlexGrid.h"
+#include "views/modGraph.h"
 
 #include <cstdlib>
 
@@ -111,11 +112,6 @@ bool TableValue::ChartY(double &y) const
         y = r.Value;
         return true;
     }
-    if (m_kind != Other)
-        return false;
-    // "OPEN" and other texts have no point; a range mark sits on its limit.
-    const QString *limit = m_text == MarkOfl      ? &sRangeHigh
-                           : m_text == MarkNegOfl ? &sRangeLow
-                                                  : nullptr;
-    return limit && ReadNumber(*limit, &y);
+    // A range mark sits on its limit, as in the graph; "OPEN" and other texts have no point.
+    return m_kind == Other && MarkPlotValue(QStringView(m_text), CurrentPlotLimits(), y);
 }

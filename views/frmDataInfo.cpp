@@ -126,7 +126,7 @@ void frmDataInfo::Form_Load()
 
 void frmDataInfo::ShowStatistics()
 {
-    const FlexGrid &store = frmMdiMain::instance()->grdFile;
+    const DataSheet &store = frmMdiMain::instance()->grdFile;
     lblRecord->setText(store.TextMatrix(SheetCountRow, SheetDateCol));
     // The unit the views show the values in, whatever way the file wrote it.
     lblUnit->setText(SheetUnitSymbol(store));

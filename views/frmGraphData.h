@@ -6,10 +6,11 @@
 // Its routines are split by group: frame, life and events (frmGraphData.cpp), series and
 // data (frmGraphData_Series.cpp), toolbar, cursor, copy and print (frmGraphData_Tools.cpp).
 
-#include <QColor>
 #include "main/modDataStore.h"
 #include "views/DeskLinks.h"
 #include "views/PointTimeTexts.h"
+#include "views/modGraph.h"
+#include <QColor>
 
 #include <QPointer>
 #include <QStringList>
@@ -108,18 +109,10 @@ class frmGraphData : public QWidget
     void LoadGraphFromGrid(int first = -1);
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
-    /// The over-range limits read once for a run of points.
-    struct Limits {
-        double high = 0;
-        double low = 0;
-        bool highValid = false;
-        bool lowValid = false;
-    };
-    static Limits RangeLimits();
     /// Plots one value text (a QStringView, or a cell's UTF-8 bytes); false when it makes
     /// no point.
     template <class Text>
-    bool PlotPoint(FastLineSeries *series, qint32 x, Text value, const Limits &limits);
+    bool PlotPoint(FastLineSeries *series, qint32 x, Text value, const PlotLimits &limits);
 
     // ---------------------------------------------------- toolbar, cursor, copy and print
     QAction *Button(int position) const;

@@ -2,6 +2,7 @@
 // the left-axis fit.
 #include "views/frmGraphData.h"
 
+#include "link/SampleChannels.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/frmLogProcess.h"
@@ -36,17 +37,6 @@ const DesignSeries kDesignSeries[7] = {
 
 const QString kRebuildStatus = QStringLiteral("The graph of repair.");
 
-bool SameText(QStringView text, const QString &mark)
-{
-    return text == mark;
-}
-
-// A cell's UTF-8 bytes against a mark, which is plain ASCII.
-bool SameText(QByteArrayView text, const QString &mark)
-{
-    return QLatin1StringView(text.data(), text.size()) == mark;
-}
-
 struct Channel {
     QString title;
     QString value;
@@ -55,23 +45,10 @@ struct Channel {
 /// The channels of one sample for a model, in drawing order.
 QVector<Channel> SampleChannels(qint16 model, const MeterData &sample)
 {
-    switch (model) {
-    case mcVK511:
-        return {{QStringLiteral("T1"), sample.T1}};
-    case mcVK512:
-        return {{QStringLiteral("T1"), sample.T1},
-                {QStringLiteral("T2"), sample.T2},
-                {QStringLiteral("T1-T2"), DifferenceText(sample.T1, sample.T2)}};
-    case mcVK514:
-        return {{QStringLiteral("T1"), sample.T1},
-                {QStringLiteral("T2"), sample.T2},
-                {QStringLiteral("T3"), sample.T3},
-                {QStringLiteral("T4"), sample.T4},
-                {QStringLiteral("T1-T2"), DifferenceText(sample.T1, sample.T2)},
-                {QStringLiteral("T3-T4"), DifferenceText(sample.T3, sample.T4)}};
-    default:
-        return {};
-    }
+    QVector<Channel> channels;
+    for (const SampleChannel &channel : ModelChannels(model))
+        channels.append({channel.NameText(), ChannelValue(sample, channel)});
+    return channels;
 }
 
 /// Counts a routine that lets the message loop run, so an unload from inside waits; the
@@ -238,20 +215,12 @@ bool frmGraphData::AddGraphPointYield(qint16 series, qint32 x, const QString &va
 void frmGraphData::AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &)
 {
     // The time text labels x through msPointTimes, which holds it once for all lines.
-    if (PlotPoint(grpData->Series(series), x, QStringView(value), RangeLimits()))
+    if (PlotPoint(grpData->Series(series), x, QStringView(value), CurrentPlotLimits()))
         grpData->PointsAdded();
 }
 
-frmGraphData::Limits frmGraphData::RangeLimits()
-{
-    Limits limits;
-    limits.highValid = ReadPlotValue(QStringView(sRangeHigh), limits.high);
-    limits.lowValid = ReadPlotValue(QStringView(sRangeLow), limits.low);
-    return limits;
-}
-
 template <class Text>
-bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const Limits &limits)
+bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const PlotLimits &limits)
 {
     if (!series)
         return false;
@@ -261,12 +230,8 @@ bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const
         return true;
     }
     // Over-range marks sit at the limits without a label; anything else leaves a gap.
-    if (SameText(value, MarkOfl) && limits.highValid) {
-        series->AddPoint(x, limits.high, false);
-        return true;
-    }
-    if (SameText(value, MarkNegOfl) && limits.lowValid) {
-        series->AddPoint(x, limits.low, false);
+    if (MarkPlotValue(value, limits, y)) {
+        series->AddPoint(x, y, false);
         return true;
     }
     return false;
@@ -297,7 +262,7 @@ void frmGraphData::LoadGraphFromGrid(int first)
             series->Reserve(n);
         columns.append({SheetFirstChannelCol + i, series});
     }
-    const Limits limits = RangeLimits();
+    const PlotLimits limits = CurrentPlotLimits();
     const int cells = SheetFirstChannelCol + int(columns.size());
     QVarLengthArray<QByteArrayView, 16> row(cells);
     frmLogProcess &progress = frmLogProcess::Instance();

@@ -170,14 +170,11 @@ void frmGraphData::ShowCursorReadout(int, int, int, double xValue, double yValue
     const double k = RoundHalfEven(xValue - 1);
     if (k >= 0 && k < double(msPointTimes.Size()))
         lblTime->setText(msPointTimes.At(int(k)));
-    double high = 0;
-    double low = 0;
-    if (ReadPlotValue(sRangeHigh, high) && ReadPlotValue(sRangeLow, low)) {
-        if (yValue >= high)
-            value += QStringLiteral(" (OFL)");
-        else if (yValue <= low)
-            value += QStringLiteral(" (-OFL)");
-    }
+    const PlotLimits limits = CurrentPlotLimits();
+    if (limits.HighValid && yValue >= limits.High)
+        value += QStringLiteral(" (OFL)");
+    else if (limits.LowValid && yValue <= limits.Low)
+        value += QStringLiteral(" (-OFL)");
     lblValue->setText(value);
     LayoutReadout();
 }

@@ -118,11 +118,11 @@ void frmTableData::AddRealData()
 
     double y = 0;
     if (TableRows::PointValue(TableRows::Value::FromText(value), y)) {
-        // After the last point: a rebuild leaves gaps where samples have none, so the count
-        // of points may be an x already taken.
-        const double x = m_chart->LastX() + 1;
+        // At its sample number, as a rebuild places it: a sample without a point leaves its
+        // x free, and no later rebuild moves a point.
+        const int x = TableRows::SampleNumber(row);
         m_chart->AddPoint(x, y);
-        SetPointLabel(qint64(x), row);
+        SetPointLabel(x, row);
     }
     m_chart->SetLeftTitle(m_rows.msUnit);
     ScaleAxis();
@@ -167,8 +167,9 @@ void frmTableData::LoadFileData(int first, int count)
         // x is the sample number: a sample without a point leaves a gap.
         double y = 0;
         if (TableRows::PointValue(value, y)) {
-            points.append(QCPGraphData(i + 1, y));
-            SetPointLabel(i + 1, TableRows::FirstSampleRow + i);
+            const int row = m_rows.Rows() - 1;
+            points.append(QCPGraphData(TableRows::SampleNumber(row), y));
+            SetPointLabel(TableRows::SampleNumber(row), row);
         }
     }
     m_chart->AddPoints(points);

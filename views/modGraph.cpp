@@ -117,6 +117,61 @@ bool ReadPlotValue(QByteArrayView text, double &value)
     return ReadPlotText(text, value);
 }
 
+PlotLimits CurrentPlotLimits()
+{
+    const RangeLimit &high = RangeHighLimit();
+    const RangeLimit &low = RangeLowLimit();
+    return {high.Number, low.Number, high.Numeric, low.Numeric};
+}
+
+namespace
+{
+
+char16_t CodeUnit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t CodeUnit(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <class View> bool MarkPlotText(View text, const PlotLimits &limits, double &y)
+{
+    // The marks are plain ASCII, so UTF-16 units and UTF-8 bytes compare alike.
+    const auto is = [text](const QString &mark) {
+        if (text.size() != mark.size())
+            return false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (CodeUnit(text[i]) != mark[i].unicode())
+                return false;
+        }
+        return true;
+    };
+    if (limits.HighValid && is(MarkOfl)) {
+        y = limits.High;
+        return true;
+    }
+    if (limits.LowValid && is(MarkNegOfl)) {
+        y = limits.Low;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y)
+{
+    return MarkPlotText(text, limits, y);
+}
+
+bool MarkPlotValue(QByteArrayView text, const PlotLimits &limits, double &y)
+{
+    return MarkPlotText(text, limits, y);
+}
+
 namespace
 {
 

@@ -37,6 +37,20 @@ bool ReadPlotValue(QStringView text, double &value);
 /// The same for a data store cell's UTF-8 bytes.
 bool ReadPlotValue(QByteArrayView text, double &value);
 
+/// The over-range limits where the charts draw the marks, read once for a run of points.
+struct PlotLimits {
+    double High = 0;
+    double Low = 0;
+    bool HighValid = false;
+    bool LowValid = false;
+};
+/// The limits sRangeHigh and sRangeLow hold now; a limit that is not numeric draws nothing.
+PlotLimits CurrentPlotLimits();
+/// Where a chart draws a mark: "OFL" at the upper limit, " -OFL" at the lower one; false
+/// for any other text ("OPEN", an empty or damaged cell), which leaves a gap.
+bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y);
+bool MarkPlotValue(QByteArrayView text, const PlotLimits &limits, double &y);
+
 /// The straight segments that draw a polyline of pixel points to within tolerance pixels:
 /// runs of points that a straight line passes within tolerance of become one segment. A
 /// point with a coordinate that is not a number breaks the line; a point alone between
