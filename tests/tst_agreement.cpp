@@ -339,6 +339,13 @@ const QList<Sequence> &sequences()
           {"1e39", "1e39", "10.0", "1.0", "2.0"},
           {"nan", "nan", "10.0", "1.0", "2.0"},
           {"21.0", "21.0", "10.0", "1.0", "2.0"}}},
+        // Numbers at and beyond the type K limits, written without the marks a recording
+        // would give them.
+        {"unmarked numbers beyond the limits in ˚C",
+         ucCelsius,
+         {},
+         {{"20.0", "1500.0", "-250.0", "1370.0", "-200.0"},
+          {"21.0", "20.0", "20.0", "20.0", "20.0"}}},
         // One value written two ways, and values between two tenths.
         {"numbers written otherwise in ˚F",
          ucFahrenheit,
