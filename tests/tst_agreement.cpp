@@ -131,12 +131,13 @@ bool sameNumber(const Number &a, const Number &b)
 }
 
 /// Whether a table cell shows a store's text: a number as "#,##0.0" of it rounded half away
-/// from zero, any other text as it is.
+/// from zero, any other text as it is, unless that text reads as a number in the table's own
+/// form (the store holding no number there).
 bool tableShows(const QString &table, const QString &store)
 {
     const std::optional<Number> s = numberOf(store);
     if (!s)
-        return table == store;
+        return table == store && !shownNumberOf(table);
     const std::optional<Number> t = shownNumberOf(table);
     if (!t)
         return false;
@@ -328,7 +329,8 @@ const QList<Sequence> &sequences()
           {"open", "open", "open", "-4000", "open"}},
          {}},
         // Texts the meter cannot send: beyond single precision, not a number at all, a
-        // number single precision holds far beyond the limits, beside ordinary numbers.
+        // number single precision holds far beyond the limits, damaged cells (one in the
+        // tables' own number form), beside ordinary numbers.
         {"far numbers in ˚C",
          ucCelsius,
          {},
@@ -338,7 +340,9 @@ const QList<Sequence> &sequences()
           {"1e308", "1e308", "10.0", "1.0", "2.0"},
           {"1e39", "1e39", "10.0", "1.0", "2.0"},
           {"nan", "nan", "10.0", "1.0", "2.0"},
-          {"21.0", "21.0", "10.0", "1.0", "2.0"}}},
+          {"21.0", "21.0", "10.0", "1.0", "2.0"},
+          {"abc", "1,234.5", "10.0", "1.0", "2.0"},
+          {"1,2", "abc", "10.0", "1.0", "2.0"}}},
         // Numbers at and beyond the type K limits, written without the marks a recording
         // would give them.
         {"unmarked numbers beyond the limits in ˚C",
@@ -689,9 +693,13 @@ void ViewCheck::tableSamples(const TableRows &rows, int ci, const QString &windo
         const QString stored = m_columns[ci][k - 1];
         const QString value = rows.TextMatrix(tr, TableRows::ValueCol);
         if (!tableShows(value, stored))
-            m_f.add(QStringLiteral("sample %1, %2: the store shows %3, %4 %5")
+            m_f.add(QStringLiteral("sample %1, %2: the store shows %3, %4 %5%6")
                         .arg(k)
-                        .arg(ch, quoted(stored), window, quoted(value)));
+                        .arg(ch, quoted(stored), window, quoted(value),
+                             value == stored
+                                 ? QStringLiteral(", a number in the table's form where "
+                                                  "the store holds none")
+                                 : QString()));
         const QString storedSet = cell(rowOf(k), SheetSetCol);
         const QString set = rows.TextMatrix(tr, TableRows::SetCol);
         if (!tableShows(set, storedSet))
