@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace
@@ -163,7 +164,10 @@ bool IsSingleRange(double value)
     return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
-bool ReadValueNumber(QStringView text, double &value)
+namespace
+{
+
+template <class View> bool ReadValueText(View text, double &value)
 {
     double v = 0;
     if (!ReadNumber(text, &v) || !IsSingleRange(v))
@@ -172,13 +176,16 @@ bool ReadValueNumber(QStringView text, double &value)
     return true;
 }
 
+} // namespace
+
+bool ReadValueNumber(QStringView text, double &value)
+{
+    return ReadValueText(text, value);
+}
+
 bool ReadValueNumber(QByteArrayView text, double &value)
 {
-    double v = 0;
-    if (!ReadNumber(text, &v) || !IsSingleRange(v))
-        return false;
-    value = v;
-    return true;
+    return ReadValueText(text, value);
 }
 
 bool ReadValueNumber(const QString &s, double &value)
@@ -193,6 +200,16 @@ bool ReadSingle(const QString &s, float &value)
         return false;
     value = static_cast<float>(d);
     return true;
+}
+
+float SaturatedSingle(double value)
+{
+    // A cast of a double beyond single precision is undefined, not infinite.
+    if (value > double(FLT_MAX))
+        return std::numeric_limits<float>::infinity();
+    if (value < -double(FLT_MAX))
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 NumberReading ReadNumberText(const QString &s)
@@ -341,8 +358,9 @@ QString WithThousands(const QString &oneDecimal)
 
 bool WithoutThousands(QStringView shown, QString &oneDecimal)
 {
-    // "#0.0" has a digit after the point and no leading zero; the separators stand where
-    // WithThousands puts them, which writing the plain text again tells.
+    // "#0.0" has a digit after the point, no leading zero and no negative zero; the
+    // separators stand where WithThousands puts them, which writing the plain text again
+    // tells.
     const qsizetype first = shown.startsWith(u'-') ? 1 : 0;
     const qsizetype n = shown.size();
     if (n - first < 3 || shown[n - 2] != u'.' || !IsAsciiDigit(shown[n - 1].unicode()))
@@ -361,7 +379,11 @@ bool WithoutThousands(QStringView shown, QString &oneDecimal)
     const qsizetype whole = plain.size() - first;
     if (whole < 1 || (whole > 1 && plain[first] == u'0'))
         return false;
+    if (first && whole == 1 && plain[first] == u'0' && shown[n - 1] == u'0')
+        return false;
     plain += shown.right(2);
+    if (first && plain == QLatin1String("-0.0"))
+        return false; // "#0.0" writes a zero without a sign
     if (WithThousands(plain) != shown)
         return false;
     oneDecimal = plain;

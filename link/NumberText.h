@@ -34,6 +34,9 @@ bool ReadValueNumber(const QString &s, double &value);
 bool IsNumericText(const QString &s);
 /// A numeric text read as single precision; false when it is not numeric.
 bool ReadSingle(const QString &s, float &value);
+/// A number read by the grammar in single precision, a number beyond it as the infinity of
+/// its sign: how a range test takes a number far outside every limit.
+float SaturatedSingle(double value);
 
 /// A text as the measurement routines read it: whether it is numeric, and then its value.
 struct NumberReading {
@@ -92,7 +95,7 @@ QString OneDecimalText(const QString &value);
 QString WithThousands(const QString &oneDecimal);
 /// The inverse of WithThousands: the "#0.0" text of a number shown "#,##0.0", exactly as
 /// WithThousands writes it ("-1,234,567.3" gives "-1234567.3"); false for any other text
-/// ("1,2", "12,34.5", ",123.0", "1234,567.0", a mark).
+/// ("1,2", "12,34.5", ",123.0", "1234,567.0", "-0.0", a mark).
 bool WithoutThousands(QStringView shown, QString &oneDecimal);
 
 /// A single-precision number with at most 7 significant digits, no trailing zeros ("11.1",

@@ -84,3 +84,9 @@ QString ChannelValue(const MeterData &sample, const SampleChannel &channel)
         return DifferenceText(InputText(sample, channel.Input), InputText(sample, channel.Minus));
     return InputText(sample, channel.Input);
 }
+
+QString ChannelReading(const MeterData &sample, const SampleChannel &channel)
+{
+    const QString value = ChannelValue(sample, channel);
+    return channel.IsDifference() ? value : DiffTemp(value, QString());
+}

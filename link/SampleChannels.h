@@ -32,6 +32,9 @@ int ModelInputs(qint16 model);
 /// The channel of a name, in any model, or "Set"; nullptr for any other name.
 const SampleChannel *ChannelNamed(QStringView name);
 
-/// A channel's value in a sample: an input's text as it stands, a difference as every view
-/// shows it (DifferenceText of its inputs).
+/// A channel's value in a sample as the data store keeps it: an input's text as it stands, a
+/// difference as DifferenceText makes it from the inputs.
 QString ChannelValue(const MeterData &sample, const SampleChannel &channel);
+/// The same as every view shows it: an input after the over-range test (DiffTemp with no
+/// second value), so a number at or beyond a limit is its mark; a difference as above.
+QString ChannelReading(const MeterData &sample, const SampleChannel &channel);

@@ -110,11 +110,18 @@ bool ReplacesCurrent(const NumberReading &current, const NumberReading &value, B
 /// The mark that an out-of-range numeric text becomes, or the text itself.
 QString RangeMark(const QString &a)
 {
-    float value = 0.0f;
-    if (!ReadSingle(a, value))
+    // A number far beyond what single precision holds is far beyond every limit too.
+    double value = 0;
+    if (!ReadNumber(a, &value))
         return a;
-    const QString *mark = RangeMarkOf(value);
+    const QString *mark = RangeMarkOf(SaturatedSingle(value));
     return mark ? *mark : a;
+}
+
+/// Whether a text is a reading at all: a number (however far) or one of the marks.
+bool IsReading(const QString &s)
+{
+    return s == MarkOfl || s == MarkNegOfl || s == MarkOpen || ReadNumber(s, nullptr);
 }
 
 /// A limit text read as the tests read it, again only when the text changes.
@@ -380,8 +387,13 @@ double CalcMean(const NumberReading &prev, const NumberReading &value, qint32 n)
     const double p = prev.Value;
     const double v = value.Value;
     // A count below 1 has no mean; the value then stands alone, as for the first one.
-    if (prevNumeric && valueNumeric && n >= 1) // the mean of the single-precision values
-        return (double(float(p)) * (n - 1.0) + double(float(v))) / n;
+    if (prevNumeric && valueNumeric && n >= 1) { // the mean of the single-precision values
+        const double fp = double(float(p));
+        const double fv = double(float(v));
+        // It lies between the two; for a huge count rounding could carry it past them, and
+        // past what single precision holds.
+        return std::clamp((fp * (n - 1.0) + fv) / n, std::min(fp, fv), std::max(fp, fv));
+    }
     if (valueNumeric)
         return v;
     if (prevNumeric)
@@ -414,7 +426,10 @@ QString DiffTemp(const QString &a0, const QString &b)
     const QString a = RangeMark(a0);
     if (b.isEmpty())
         return a;
-    if (a == MarkOpen || b == MarkOpen)
+    if (a.isEmpty())
+        return a; // nothing to take from
+    // A damaged cell is no reading, as an open input is none: no difference to tell.
+    if (a == MarkOpen || b == MarkOpen || !IsReading(a) || !IsReading(b))
         return MarkOpen;
     if (a == MarkOfl)
         return MarkOfl;
@@ -424,17 +439,15 @@ QString DiffTemp(const QString &a0, const QString &b)
         return MarkOfl;
     if (b == MarkOfl)
         return MarkNegOfl;
-    float x = 0.0f;
-    float y = 0.0f;
-    // A text that is no value (a damaged cell) makes the difference itself, as "OPEN" does,
-    // so that every view shows the one text.
-    if (!ReadSingle(a, x))
-        return a;
-    if (!ReadSingle(b, y))
-        return b;
-    const float d = x - y;
+    double x = 0;
+    double y = 0;
+    ReadNumber(a, &x);
+    ReadNumber(b, &y);
+    const float d = SaturatedSingle(x) - SaturatedSingle(y);
+    if (std::isnan(d))
+        return MarkOpen; // two infinities: no difference to tell
     // Beyond what single precision holds: over range, like a difference with a mark.
-    if (!std::isfinite(d))
+    if (std::isinf(d))
         return d > 0 ? MarkOfl : MarkNegOfl;
     return SingleText(d);
 }

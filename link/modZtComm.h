@@ -220,8 +220,9 @@ bool IsMinValue(const QString &current, const QString &value);
 bool IsMaxValue(const NumberReading &current, const NumberReading &value);
 bool IsMinValue(const NumberReading &current, const NumberReading &value);
 
-/// a − b with the over-range and open marks; with b empty, a after the over-range test.
-/// A text that is no value makes the difference itself; a difference beyond single
+/// a − b with the over-range and open marks; with b empty, a after the over-range test,
+/// which takes a number beyond single precision as beyond every limit. A text that is no
+/// reading (a damaged cell) gives "OPEN", as an open input does; a difference beyond single
 /// precision is over range.
 QString DiffTemp(const QString &a, const QString &b);
 /// The difference channel's value a − b as every view shows and keeps it: DiffTemp written

@@ -6,14 +6,6 @@
 
 #include <algorithm>
 
-namespace
-{
-
-// Tenths a reading code holds: twice them must fit the code.
-constexpr qint64 MaxCodeTenths = (qint64(1) << 29) - 1;
-
-} // namespace
-
 bool DataSheet::LoadGrid(const QString &fileName, int format)
 {
     const bool loaded = FlexGrid::LoadGrid(fileName, format);
@@ -48,7 +40,7 @@ void DataSheet::Forget()
 {
     m_readings.clear();
     m_readings.shrink_to_fit();
-    m_texts.clear();
+    m_readingCodes.Clear();
     ClearMeans();
     m_meanRows = -1;
 }
@@ -67,40 +59,22 @@ RunningMean &DataSheet::Mean(int col)
     return m_means[std::size_t(channel)];
 }
 
-DataSheet::Code DataSheet::CodeOf(const QString &text)
-{
-    // The meter's numbers are written as their tenths are; those come back as the very text.
-    qint64 tenths = 0;
-    if (TenthsOfText(text, tenths) && tenths >= -MaxCodeTenths && tenths <= MaxCodeTenths)
-        return Code(tenths * 2);
-    // Marks and anything else: kept as they came, once each.
-    const auto found = std::find(m_texts.begin(), m_texts.end(), text);
-    const auto index = std::size_t(found - m_texts.begin());
-    if (found == m_texts.end())
-        m_texts.push_back(text);
-    Q_ASSERT(index < std::size_t(MaxCodeTenths));
-    return Code(index * 2 + 1);
-}
-
-QString DataSheet::TextOfCode(Code code) const
-{
-    if (code % 2 == 0)
-        return TenthsText(code / 2);
-    return m_texts[std::size_t((code - 1) / 2)];
-}
-
 void DataSheet::SetReading(int row, const MeterData &reading)
 {
     const int i = row - SheetFirstDataRow;
     if (i < 0)
         return;
     if (std::size_t(i) >= m_readings.size()) {
-        std::array<Code, ReadingValues> none;
+        std::array<ValueCodes::Code, ReadingValues> none;
         none.fill(NoReading);
         m_readings.resize(std::size_t(i) + 1, none);
     }
-    m_readings[std::size_t(i)] = {CodeOf(reading.SetTemp), CodeOf(reading.T1), CodeOf(reading.T2),
-                                  CodeOf(reading.T3), CodeOf(reading.T4)};
+    // The meter's numbers are written as their tenths are ("72.5", RawToString), so they are
+    // kept as tenths and come back as the very text; marks are kept as they came.
+    ValueCodes &codes = m_readingCodes;
+    m_readings[std::size_t(i)] = {codes.OfValueText(reading.SetTemp), codes.OfValueText(reading.T1),
+                                  codes.OfValueText(reading.T2), codes.OfValueText(reading.T3),
+                                  codes.OfValueText(reading.T4)};
 }
 
 bool DataSheet::Reading(int row, MeterData &reading) const
@@ -109,10 +83,10 @@ bool DataSheet::Reading(int row, MeterData &reading) const
     if (i < 0 || std::size_t(i) >= m_readings.size() || m_readings[std::size_t(i)][0] == NoReading)
         return false;
     const auto &codes = m_readings[std::size_t(i)];
-    reading.SetTemp = TextOfCode(codes[0]);
-    reading.T1 = TextOfCode(codes[1]);
-    reading.T2 = TextOfCode(codes[2]);
-    reading.T3 = TextOfCode(codes[3]);
-    reading.T4 = TextOfCode(codes[4]);
+    reading.SetTemp = m_readingCodes.Text(codes[0]);
+    reading.T1 = m_readingCodes.Text(codes[1]);
+    reading.T2 = m_readingCodes.Text(codes[2]);
+    reading.T3 = m_readingCodes.Text(codes[3]);
+    reading.T4 = m_readingCodes.Text(codes[4]);
     return true;
 }

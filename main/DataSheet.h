@@ -2,18 +2,19 @@
 // The data store: a grid of text cells laid out as the data sheet (modDataStore.h), and
 // what the program knows of its rows beyond their text, kept beside the cells in memory and
 // never saved:
-// - each recorded row's meter readings as received (tenths of a degree Fahrenheit, or a
-//   mark), so that a change of unit derives every row again from what the meter said,
-//   exactly as a recording in the new unit takes it;
+// - the meter's readings of each row of a recording as received (degrees Fahrenheit written
+//   "72.5", kept as their tenths, or a mark such as "OPEN"), so that a change of unit derives
+//   every row again from what the meter said, exactly as a recording in the new unit takes
+//   it. Only a recording changes its unit: a downloaded log's rows keep no readings;
 // - the exact running sum and count of each channel's numbers, so that the average row is
 //   the true mean of the rows, not a mean made again from its own rounded text.
 // Loading a file forgets both: a file holds only its cells.
 
 #include "link/RunningMean.h"
+#include "link/ValueCodes.h"
 #include "platform/FlexGrid.h"
 
 #include <array>
-#include <limits>
 #include <vector>
 
 struct MeterData;
@@ -34,7 +35,7 @@ class DataSheet : public FlexGrid
     void Forget();
 
     /// Keeps the meter's readings (SetTemp, T1 to T4 of reading) of the sample in grid row
-    /// `row`.
+    /// `row` of a recording.
     void SetReading(int row, const MeterData &reading);
     /// The readings kept for grid row `row` into SetTemp, T1 to T4 of reading; false (reading
     /// unchanged) for a row that has none.
@@ -58,15 +59,12 @@ class DataSheet : public FlexGrid
   private:
     void Loaded();
 
-    // One reading: even, twice its tenths; odd, twice an index into m_texts plus one.
-    using Code = qint32;
     static constexpr int ReadingValues = 5; // SetTemp, T1 to T4
-    static constexpr Code NoReading = std::numeric_limits<Code>::min();
-    Code CodeOf(const QString &text);
-    QString TextOfCode(Code code) const;
+    // A row without readings.
+    static constexpr ValueCodes::Code NoReading = ValueCodes::NoCode;
 
-    std::vector<std::array<Code, ReadingValues>> m_readings; // by data row
-    std::vector<QString> m_texts;                            // readings that are not tenths
+    std::vector<std::array<ValueCodes::Code, ReadingValues>> m_readings; // by data row
+    ValueCodes m_readingCodes;
     std::array<RunningMean, MaxChannels> m_means;
     int m_meanRows = -1;
     int m_fallbackUnit = -1;

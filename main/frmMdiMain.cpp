@@ -202,8 +202,9 @@ void frmMdiMain::AddDataRow(int unit)
     lblCount->setText(QStringLiteral("(%1/%2)")
                           .arg(grdFile.Rows() - SheetFirstDataRow)
                           .arg(CommManager ? CommManager->LogCount() : 0));
-    // The meter's readings go with the row, for a later change of unit.
-    ::AddDataRow(grdFile, unit, &RawData);
+    // A recording's readings go with the row, for a later change of unit; a downloaded log
+    // stays in the unit it was taken in, so its rows keep none.
+    ::AddDataRow(grdFile, unit, mnMode == dmRealTime ? &RawData : nullptr);
 }
 
 void frmMdiMain::UpdateStatistics()

@@ -1,6 +1,7 @@
 #include "main/modDataStore.h"
 
 #include "link/SampleChannels.h"
+#include "link/SampleStamp.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/DataSheet.h"
@@ -10,43 +11,6 @@ namespace
 
 const QString kDatePattern = QStringLiteral("yyyy/MM/dd");
 const QString kTimePattern = QStringLiteral("hh:mm:ss");
-
-struct Stamp {
-    QDate date;
-    QTime time;
-    bool isValid() const { return date.isValid() && time.isValid(); }
-};
-
-/// Reads a sample's time stamp, padded ("2026/01/02 03:04:05") or not ("2012/3/5 7:8:9");
-/// invalid when it is not a real date and time. Date and time stay apart: a QDateTime would
-/// consult the time zone on every sample for nothing.
-Stamp ReadStamp(const QString &text)
-{
-    // Parsed by hand: QDateTime::fromString costs more than the rest of a sample's row.
-    int parts[6] = {};
-    int count = 0;
-    bool inNumber = false;
-    const QChar separators[] = {u'/', u'/', u' ', u':', u':'};
-    for (const QChar ch : QStringView(text).trimmed()) {
-        if (ch.isDigit() && ch.unicode() < 128) {
-            if (!inNumber && count == 6)
-                return {};
-            if (!inNumber)
-                ++count;
-            inNumber = true;
-            parts[count - 1] = parts[count - 1] * 10 + (ch.unicode() - u'0');
-            if (parts[count - 1] > 99999)
-                return {};
-        } else if (inNumber && count < 6 && ch == separators[count - 1]) {
-            inNumber = false;
-        } else if (!(ch == u' ' && count == 3 && !inNumber)) {
-            return {};
-        }
-    }
-    if (count != 6 || !inNumber)
-        return {};
-    return {QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4], parts[5])};
-}
 
 void WriteHeader(FlexGrid &grid, qint16 dataMode, const QDateTime &now)
 {
@@ -104,6 +68,21 @@ qint32 CountIn(QStringView cell)
     return ok ? n : 0;
 }
 
+/// Whether a channel column holds an input, whose cells the statistics read through the
+/// over-range test as every view does; a difference column holds its marks already.
+bool IsInputColumn(const FlexGrid &grid, int c)
+{
+    return c < SheetFirstChannelCol + SheetInputs(grid.Cols());
+}
+
+/// A channel cell as the statistics read it: an input's number at or beyond a limit is the
+/// over-range mark it stands for, as in the tables and the graph.
+QString StatisticsValue(const FlexGrid &grid, int r, int c)
+{
+    const QString v = grid.TextMatrix(r, c);
+    return IsInputColumn(grid, c) ? DiffTemp(v, QString()) : v;
+}
+
 /// Makes the sheet's channel sums take in every data row before `end`. Mostly only the row
 /// just added is new; after a file was loaded (whose own averages stand until a row is added)
 /// or once the sums were emptied, they are made again from the first row.
@@ -121,7 +100,13 @@ void TakeInMeans(DataSheet &grid, int end)
             const QByteArrayView v = grid.cellUtf8(r, c);
             if (v.isEmpty())
                 break;
-            grid.Mean(c).Add(v);
+            // Nearly every cell: a number of tenths inside the limits.
+            qint64 tenths = 0;
+            if (TenthsOfText(v, tenths) &&
+                (!IsInputColumn(grid, c) || !RangeMarkOf(float(double(tenths) / 10.0))))
+                grid.Mean(c).AddTenths(tenths);
+            else
+                grid.Mean(c).Add(StatisticsValue(grid, r, c));
         }
     }
     grid.SetMeanRows(end - SheetFirstDataRow);
@@ -133,7 +118,7 @@ void FoldStatistics(DataSheet &grid, int row, qint32 n)
     TakeInMeans(grid, row + 1);
     const QString count = QString::number(n);
     for (int c = SheetFirstChannelCol; c <= grid.Cols() - 2; ++c) {
-        const QString v = grid.TextMatrix(row, c);
+        const QString v = StatisticsValue(grid, row, c);
         if (v.isEmpty())
             return; // an empty value ends the pass for this and every later column
         if (IsMaxValue(grid.TextMatrix(SheetMaxDataRow, c), v)) {
@@ -234,12 +219,13 @@ void AddDataRow(DataSheet &grid, int unit, const MeterData *reading)
     grid.AddItem(QString());
     const int row = grid.Rows() - 1;
     grid.setTextMatrix(row, SheetNoCol, QString::number(grid.Rows() - SheetFirstDataRow));
-    const Stamp stamp = ReadStamp(ConvData.DateTime);
-    // A stamp that does not read as a date and time is kept as it came.
-    grid.setTextMatrix(row, SheetDateCol,
-                       stamp.isValid() ? stamp.date.toString(kDatePattern) : ConvData.DateTime);
-    grid.setTextMatrix(row, SheetTimeCol,
-                       stamp.isValid() ? stamp.time.toString(kTimePattern) : ConvData.DateTime);
+    QString date;
+    QString time;
+    // A stamp that does not read as a date and time is kept as it came, in both cells.
+    if (!SampleStamp::Split(ConvData.DateTime, date, time))
+        date = time = ConvData.DateTime;
+    grid.setTextMatrix(row, SheetDateCol, date);
+    grid.setTextMatrix(row, SheetTimeCol, time);
     WriteSampleCells(grid, row, SampleCells(ConvData, RawData.Model, unit));
     if (reading)
         grid.SetReading(row, *reading);
@@ -253,6 +239,13 @@ void UpdateStatistics(DataSheet &grid)
         return;
     grid.setTextMatrix(SheetCountRow, SheetDateCol, QString::number(n));
     FoldStatistics(grid, grid.Rows() - 1, n);
+}
+
+QString RowStampText(QStringView date, QStringView time)
+{
+    if (date == time)
+        return date.toString();
+    return date.toString() + QLatin1Char(' ') + time.toString();
 }
 
 int SheetUnit(const DataSheet &grid)

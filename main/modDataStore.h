@@ -55,6 +55,10 @@ void InitDataGrid(DataSheet &grid, qint16 dataMode, const QDateTime &now);
 /// kept with the row, so that a change of unit can take the row again from them.
 void AddDataRow(DataSheet &grid);
 void AddDataRow(DataSheet &grid, int unit, const MeterData *reading = nullptr);
+/// A data row's date-and-time text from its date and time cells, as AddDataRow took it: a
+/// stamp it could not read stands whole in both cells and is that text once; else the date,
+/// a blank and the time.
+QString RowStampText(QStringView date, QStringView time);
 /// Folds the last row into the sample count and the statistics rows: maximum, minimum and
 /// count by their rules, and the average as the mean of every number the column holds.
 void UpdateStatistics(DataSheet &grid);

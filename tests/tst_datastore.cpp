@@ -4,13 +4,16 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/support/GridText.h"
+#include "views/TableStamps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 
 // The data sheet (layout, sample rows, running statistics) and the grid's text files.
@@ -35,6 +38,30 @@ class TestDataStore : public QObject
         ConvData.T2 = t2;
         ConvData.T3 = t3;
         ConvData.T4 = t4;
+    }
+    /// A sample's stamp text read plainly: "y/m/d h:m:s" of ASCII digits, blanks between the
+    /// date and the time and around the whole, no number past 99999, making a real date and
+    /// time; written with four-digit years (or five) and two-digit fields.
+    static bool plainStamp(const QString &text, QString &date, QString &time)
+    {
+        static const QRegularExpression form(QRegularExpression::anchoredPattern(
+            QStringLiteral("([0-9]+)/([0-9]+)/([0-9]+) +([0-9]+):([0-9]+):([0-9]+)")));
+        static const QRegularExpression leadingZeros(QStringLiteral("^0+(?=[0-9])"));
+        const QRegularExpressionMatch m = form.match(text.trimmed());
+        if (!m.hasMatch())
+            return false;
+        int n[6];
+        for (int i = 0; i < 6; ++i) {
+            const QString digits = m.captured(i + 1).remove(leadingZeros);
+            if (digits.size() > 5)
+                return false;
+            n[i] = digits.toInt();
+        }
+        if (!QDate::isValid(n[0], n[1], n[2]) || n[3] > 23 || n[4] > 59 || n[5] > 59)
+            return false;
+        date = QString::asprintf("%04d/%02d/%02d", n[0], n[1], n[2]);
+        time = QString::asprintf("%02d:%02d:%02d", n[3], n[4], n[5]);
+        return true;
     }
     /// A sheet with a few samples and cells that a naive text file would break.
     DataSheet awkwardSheet()
@@ -183,6 +210,87 @@ class TestDataStore : public QObject
         QCOMPARE(grid.TextMatrix(7, 2), QStringLiteral("1"));
     }
 
+    void stampCells_data()
+    {
+        // Whether the text is a real date and time is written here as well, so that the
+        // plain reading is checked too.
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("real");
+        QTest::newRow("live sample") << "2026/01/02 03:04:05" << true;
+        QTest::newRow("log record, unpadded") << "2012/3/5 7:8:9" << true;
+        QTest::newRow("one-digit hour") << "2026/01/02 3:04:05" << true;
+        QTest::newRow("leading zeros") << "000002026/0001/0002 0003:0004:0005" << true;
+        QTest::newRow("year 999") << "999/1/2 3:4:5" << true;
+        QTest::newRow("year 999 padded") << "0999/01/02 03:04:05" << true;
+        QTest::newRow("year 1") << "1/1/1 0:0:0" << true;
+        QTest::newRow("year 0") << "0/1/1 0:0:0" << false;
+        QTest::newRow("year 0 padded") << "0000/01/01 00:00:00" << false;
+        QTest::newRow("five-digit year") << "10000/1/1 0:0:0" << true;
+        QTest::newRow("largest number") << "99999/12/31 23:59:59" << true;
+        QTest::newRow("past the largest number") << "100000/1/1 0:0:0" << false;
+        QTest::newRow("second 99999") << "2026/1/2 3:4:99999" << false;
+        QTest::newRow("second 100000") << "2026/1/2 3:4:100000" << false;
+        QTest::newRow("24:00:00") << "2026/01/02 24:00:00" << false;
+        QTest::newRow("minute 60") << "2026/01/02 23:60:00" << false;
+        QTest::newRow("second 60") << "2026/01/02 23:59:60" << false;
+        QTest::newRow("Feb 29, leap year") << "2024/02/29 12:00:00" << true;
+        QTest::newRow("Feb 29, common year") << "2023/02/29 12:00:00" << false;
+        QTest::newRow("Feb 29, 1900") << "1900/2/29 0:0:0" << false;
+        QTest::newRow("Feb 29, 2000") << "2000/2/29 0:0:0" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << " " << false;
+        QTest::newRow("blanks around") << "  2026/01/02 03:04:05  " << true;
+        QTest::newRow("tab and line end around") << "\t2026/01/02 03:04:05\r\n" << true;
+        QTest::newRow("no-break spaces around") << "\u00a02026/1/2 3:4:5\u3000" << true;
+        QTest::newRow("blanks between") << "2026/01/02    03:04:05" << true;
+        QTest::newRow("tab between") << "2026/01/02\t03:04:05" << false;
+        QTest::newRow("no-break space between") << "2026/01/02\u00a003:04:05" << false;
+        QTest::newRow("blank inside the date") << "2026 /1/2 3:4:5" << false;
+        QTest::newRow("Arabic-Indic digits") << "\u0662\u0660\u0662\u0666/01/02 03:04:05" << false;
+        QTest::newRow("fullwidth digits") << "\uff12\uff10\uff12\uff16/01/02 03:04:05" << false;
+        // Built from its code: a UTF-8 literal's mark would be dropped on the way in.
+        QTest::newRow("byte order mark")
+            << QString(QChar(0xFEFF)) + QStringLiteral("2026/01/02 03:04:05") << false;
+        QTest::newRow("trailing letter") << "2026/01/02 03:04:05x" << false;
+        QTest::newRow("trailing word") << "2026/01/02 03:04:05 x" << false;
+        QTest::newRow("fraction of a second") << "2026/01/02 03:04:05.5" << false;
+        QTest::newRow("seventh field") << "2026/01/02 03:04:05:06" << false;
+        QTest::newRow("no seconds") << "2026/01/02 03:04" << false;
+        QTest::newRow("date alone") << "2026/01/02" << false;
+        QTest::newRow("dashes") << "2026-01-02 03:04:05" << false;
+        QTest::newRow("empty field") << "2026//01/02 03:04:05" << false;
+        QTest::newRow("plus sign") << "+2026/01/02 03:04:05" << false;
+        QTest::newRow("minus sign") << "-2026/01/02 03:04:05" << false;
+    }
+    void stampCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, real);
+        QString date;
+        QString time;
+        QCOMPARE(plainStamp(text, date, time), real);
+
+        DataSheet grid;
+        resetSheet(grid, mcVK511);
+        setSample(QStringLiteral("23.4"));
+        ConvData.DateTime = text;
+        AddDataRow(grid);
+        // A stamp that is no date and time stays in both cells as it came.
+        QCOMPARE(grid.TextMatrix(20, SheetDateCol), real ? date : text);
+        QCOMPARE(grid.TextMatrix(20, SheetTimeCol), real ? time : text);
+
+        // A table shows the store's row as it shows the live sample: the same date and
+        // time, or else the text as it came.
+        TableStamps table;
+        const TableStamps::Code fromStore =
+            table.OfCells(grid.cellUtf8(20, SheetDateCol), grid.cellUtf8(20, SheetTimeCol));
+        QCOMPARE(table.Date(fromStore), real ? date : text);
+        QCOMPARE(table.Time(fromStore), real ? time : QString());
+        const TableStamps::Code live = table.OfText(text);
+        QCOMPARE(table.Date(live), real ? date : text);
+        QCOMPARE(table.Time(live), real ? time : QString());
+    }
+
     void noMeterSampleLeavesStatistics()
     {
         DataSheet grid;
@@ -279,7 +387,12 @@ class TestDataStore : public QObject
         QTest::newRow("halves round away from zero")
             << QList<QStringList>{run(1, "-0.1", "0.1"), run(1, "-0.2", "0.2")};
         QTest::newRow("many rows, exact to the last") << QList<QStringList>{
-            run(20000, "0.1", "1370.0"), run(20000, "0.2", "-200.0"), run(1, "0.1", "-0.1")};
+            run(20000, "0.1", "1369.9"), run(20000, "0.2", "-199.9"), run(1, "0.1", "-0.1")};
+        // Numbers of an input at or beyond the thermocouple's limits (1370.0 and -200.0 ˚C
+        // for type K) are over range, as the views read them; a difference is not tested.
+        QTest::newRow("inputs at and beyond the limits")
+            << QList<QStringList>{run(2, "1370.0", "20.0"), run(1, "20.0", "-200.0"),
+                                  run(1, "1e39", "-1e999"), run(3, "1369.9", "-199.9")};
         QTest::newRow("marks only") << QList<QStringList>{run(3, "OFL", "OPEN")};
     }
     void averageIsTheMeanOfTheRows()
@@ -299,9 +412,14 @@ class TestDataStore : public QObject
             qint64 counted = 0;
             for (int r = SheetFirstDataRow; r < grid.Rows(); ++r) {
                 const QString v = grid.TextMatrix(r, c);
-                bool numeric = false;
-                const double d = v.toDouble(&numeric);
-                if (numeric) {
+                const QByteArray bytes = v.toLatin1();
+                char *end = nullptr;
+                const double d = std::strtod(bytes.constData(), &end);
+                const bool numeric = !v.isEmpty() && end == bytes.constData() + bytes.size();
+                // T1 and T2 at or beyond the limits, however far: an over-range mark.
+                const bool input = c < SheetFirstChannelCol + 2;
+                const bool over = numeric && input && (d >= 1370.0 || d <= -200.0);
+                if (numeric && !over) {
                     sum += qRound64(d * 10);
                     ++numbers;
                 }

@@ -248,6 +248,19 @@ class TestFiles : public QObject
         const QString name = path(QStringLiteral("run.csv"));
         return sheet.SaveGrid(name, FlexGrid::flexFileCommaText) ? name : QString();
     }
+    /// A ˚F recording (savedRecording) as someone wrote it again: its unit cells, header and
+    /// rows, hold cell.
+    QString writtenWithUnitCell(const QString &cell, const QString &t1)
+    {
+        FlexGrid sheet;
+        if (!sheet.LoadGrid(savedRecording(ucFahrenheit, t1), FlexGrid::flexFileCommaText))
+            return QString();
+        sheet.setTextMatrix(SheetUnitRow, SheetDateCol, cell);
+        for (int r = SheetFirstDataRow; r < sheet.Rows(); ++r)
+            sheet.setTextMatrix(r, sheet.Cols() - 1, cell);
+        const QString name = path(QStringLiteral("written.csv"));
+        return sheet.SaveGrid(name, FlexGrid::flexFileCommaText) ? name : QString();
+    }
     /// The unit setting in the settings file and in gUnit, as the program started with it.
     void unitSetting(int setting)
     {
@@ -826,17 +839,8 @@ class TestFiles : public QObject
         const double limitHigh[] = {1370.0, 1643.1, 2498.0, 2498.0};
         const double limitLow[] = {-200.0, 73.1, -328.0, -328.0};
 
-        // The file as someone wrote it: its unit cells, header and rows, hold the cell.
-        FlexGrid sheet;
-        {
-            const QString recorded = savedRecording(ucFahrenheit, t1);
-            QVERIFY(sheet.LoadGrid(recorded, FlexGrid::flexFileCommaText));
-        }
-        sheet.setTextMatrix(SheetUnitRow, SheetDateCol, cell);
-        for (int r = SheetFirstDataRow; r < sheet.Rows(); ++r)
-            sheet.setTextMatrix(r, sheet.Cols() - 1, cell);
-        const QString name = path(QStringLiteral("written.csv"));
-        QVERIFY(sheet.SaveGrid(name, FlexGrid::flexFileCommaText));
+        const QString name = writtenWithUnitCell(cell, t1);
+        QVERIFY(!name.isEmpty());
 
         unitSetting(setting);
         RawData.Model = mcVK511;
@@ -870,8 +874,12 @@ class TestFiles : public QObject
         QCOMPARE(chart->yAxis->label(), QStringLiteral("Temp(") + unit + u')');
         const QStringList lines = graphLines(chart);
         QCOMPARE(lines.size(), 6);
-        // The graph draws a number as it stands; only the marks go to the limits.
-        QCOMPARE(lines[0], QStringLiteral("T1 1:%1 2:200").arg(t1.toDouble()));
+        // The graph draws T1 as the table shows it: a number at or beyond a limit is over
+        // range, drawn at that limit.
+        const double t1y = t1Shown == MarkOfl      ? limitHigh[shownIn]
+                           : t1Shown == MarkNegOfl ? limitLow[shownIn]
+                                                   : t1.toDouble();
+        QCOMPARE(lines[0], QStringLiteral("T1 1:%1 2:200").arg(t1y));
         QCOMPARE(lines[2], QStringLiteral("T3 1:%1 2:300").arg(limitHigh[shownIn]));
         QCOMPARE(lines[3], QStringLiteral("T4 1:%1 2:400").arg(limitLow[shownIn]));
         QCOMPARE(cursorReadout(graph, 1, t1.toDouble()), cursor);
@@ -919,13 +927,8 @@ class TestFiles : public QObject
         QFETCH(QString, t1);
         QFETCH(QString, t1Shown);
         const QString unit = UnitSymbol(fileUnit);
-        FlexGrid sheet;
-        QVERIFY(sheet.LoadGrid(savedRecording(ucFahrenheit, t1), FlexGrid::flexFileCommaText));
-        sheet.setTextMatrix(SheetUnitRow, SheetDateCol, cell);
-        for (int r = SheetFirstDataRow; r < sheet.Rows(); ++r)
-            sheet.setTextMatrix(r, sheet.Cols() - 1, cell);
-        const QString name = path(QStringLiteral("written.csv"));
-        QVERIFY(sheet.SaveGrid(name, FlexGrid::flexFileCommaText));
+        const QString name = writtenWithUnitCell(cell, t1);
+        QVERIFY(!name.isEmpty());
         unitSetting(setting);
         m_dialogAnswers = {{true, name}};
         trigger("mnuFileOpen");

@@ -652,12 +652,15 @@ void TestGraph::rebuildSkipsWhatCannotBeRead()
     grid.setTextMatrix(24, 2, QStringLiteral("2026/02/30"));
     load(mcVK514, dmFileData);
     Q_EMIT m_main->FileDataArrive(0);
-    QCOMPARE(Points(series("T1")), QStringList({"4 3 not a date ", "5 4 2026/02/30 03:04:09",
-                                                "6 5 2026/01/02\r\n03:04:10"}));
+    // "1e999" is a number far beyond the upper limit: over range, drawn there unlabelled.
+    const QString high = QString::number(RangeHighLimit().Number);
+    QCOMPARE(Points(series("T1")),
+             QStringList({"3 " + high + " -", "4 3 not a date ", "5 4 2026/02/30 03:04:09",
+                          "6 5 2026/01/02\r\n03:04:10"}));
     // A VK514 store that lost its later columns: those channels get no point, nothing fails.
     grid.setCols(7);
     Q_EMIT m_main->FileDataArrive(0);
-    QCOMPARE(series("T1")->Count(), 3);
+    QCOMPARE(series("T1")->Count(), 4);
     QCOMPARE(series("T4")->Count(), 0);
 }
 
@@ -1071,9 +1074,10 @@ void TestGraph::tickLabelsFitAfterAResize()
     for (int i = 1; i < bottom.size(); ++i) {
         const double apart =
             chart()->xAxis->coordToPixel(bottom[i]) - chart()->xAxis->coordToPixel(bottom[i - 1]);
-        QVERIFY2(apart >= widest, qPrintable(QStringLiteral("bottom labels %1 px apart, %2 px wide")
-                                                 .arg(apart)
-                                                 .arg(widest)));
+        QVERIFY2(
+            apart >= widest,
+            qPrintable(
+                QStringLiteral("bottom labels %1 px apart, %2 px wide").arg(apart).arg(widest)));
     }
     const QVector<double> left = chart()->yAxis->tickVector();
     QVERIFY(!left.isEmpty());
@@ -1081,9 +1085,9 @@ void TestGraph::tickLabelsFitAfterAResize()
     for (int i = 1; i < left.size(); ++i) {
         const double apart =
             chart()->yAxis->coordToPixel(left[i - 1]) - chart()->yAxis->coordToPixel(left[i]);
-        QVERIFY2(apart >= high, qPrintable(QStringLiteral("left labels %1 px apart, %2 px high")
-                                               .arg(apart)
-                                               .arg(high)));
+        QVERIFY2(
+            apart >= high,
+            qPrintable(QStringLiteral("left labels %1 px apart, %2 px high").arg(apart).arg(high)));
     }
 }
 

@@ -3,6 +3,7 @@
 // draws long lines per pixel, and the segments a line is painted with.
 #include "link/modZtComm.h"
 #include "views/MinMaxIndex.h"
+#include "views/TableValue.h"
 #include "views/modGraph.h"
 
 #include <QRandomGenerator>
@@ -137,8 +138,11 @@ void TestGraphRules::plotValue()
     QFETCH(QString, text);
     QFETCH(bool, readable);
     QFETCH(double, value);
+    // A number is drawn with its label; a mark, at a limit, without one.
     double read = -1;
-    QCOMPARE(ReadPlotValue(text, read), readable);
+    bool labelled = false;
+    const bool drawn = TableValue::FromText(text).ChartY(read, &labelled);
+    QCOMPARE(drawn && labelled, readable);
     if (readable)
         QCOMPARE(read, value);
 }
@@ -203,8 +207,11 @@ void TestGraphRules::plotValueReadsAsTheMeasurementRoutines()
                          std::fabs(number) <= double(std::numeric_limits<float>::max());
     double fromText = -1;
     double fromBytes = -1;
-    QCOMPARE(ReadPlotValue(QStringView(text), fromText), plotted);
-    QCOMPARE(ReadPlotValue(QByteArrayView(text.toUtf8()), fromBytes), plotted);
+    bool labelled = false;
+    const bool drawn = TableValue::FromText(text).ChartY(fromText, &labelled);
+    QCOMPARE(drawn && labelled, plotted);
+    const QByteArray bytes = text.toUtf8();
+    QCOMPARE(TableValue::FromStoreText(bytes).ChartY(fromBytes, &labelled) && labelled, plotted);
     if (plotted) {
         QVERIFY2(std::memcmp(&fromText, &number, sizeof number) == 0,
                  qPrintable(QString::number(fromText, 'g', 17)));

@@ -83,6 +83,8 @@ class TestMeasure : public QObject
     void tenthsOfTextTakesWhatTenthsTextWrites();
     void roundToTenths_data();
     void roundToTenths();
+    void withoutThousands_data();
+    void withoutThousands();
     void rangeMarksFollowTheLimitTexts();
 };
 
@@ -432,34 +434,39 @@ void TestMeasure::diffTemp_data()
                                   << "12.2"
                                   << "0.1000004";
 
-    // A text that is no value (a damaged cell, a number single precision does not hold)
-    // makes the difference itself, a before b; an empty a stays empty
+    // A damaged cell is no reading, as an open input is none; an empty a stays empty
     QTest::newRow("word - number") << "abc"
                                    << "1.0"
-                                   << "abc";
+                                   << "OPEN";
     QTest::newRow("empty - number") << ""
                                     << "1.0"
                                     << "";
     QTest::newRow("number - word") << "1.0"
                                    << "abc"
-                                   << "abc";
-    QTest::newRow("word - word") << "abc"
-                                 << "nan"
-                                 << "abc";
+                                   << "OPEN";
+    QTest::newRow("word - OFL") << "nan"
+                                << "OFL"
+                                << "OPEN";
+    QTest::newRow("OFL - word") << "OFL"
+                                << "1,2"
+                                << "OPEN";
+
+    // A number beyond single precision is beyond every limit; as b, a difference beyond it
     QTest::newRow("far - number") << "1e39"
                                   << "1.0"
-                                  << "1e39";
+                                  << "OFL";
+    QTest::newRow("far below - number") << "-1e999"
+                                        << "1.0"
+                                        << " -OFL";
+    QTest::newRow("far alone") << "1e308"
+                               << ""
+                               << "OFL";
     QTest::newRow("number - far") << "1.0"
                                   << "-1e999"
-                                  << "-1e999";
-
-    // A difference single precision does not hold is over range
-    QTest::newRow("overflow up") << "3e38"
-                                 << "-3e38"
-                                 << "OFL";
-    QTest::newRow("overflow down") << "-3e38"
-                                   << "3e38"
-                                   << " -OFL";
+                                  << "OFL";
+    QTest::newRow("number - far below") << "1.0"
+                                        << "1e39"
+                                        << " -OFL";
 }
 
 void TestMeasure::diffTemp()
@@ -512,7 +519,7 @@ void TestMeasure::differenceText_data()
                           << "OPEN";
     QTest::newRow("damaged") << "20.0"
                              << "1,2"
-                             << "1,2";
+                             << "OPEN";
     QTest::newRow("overflow") << "-3e38"
                               << "3e38"
                               << " -OFL";
@@ -559,6 +566,12 @@ void TestMeasure::diffTempWithoutLimits()
     // Before the first SetTempRange there are no limits to test against.
     QCOMPARE(DiffTemp(QStringLiteral("99999.0"), QString()), QStringLiteral("99999.0"));
     QCOMPARE(DiffTemp(QStringLiteral("-99999.0"), QString()), QStringLiteral("-99999.0"));
+    QCOMPARE(DiffTemp(QStringLiteral("1e39"), QString()), QStringLiteral("1e39"));
+    // A difference beyond single precision is over range; of two infinities there is none.
+    QCOMPARE(DiffTemp(QStringLiteral("3e38"), QStringLiteral("-3e38")), MarkOfl);
+    QCOMPARE(DiffTemp(QStringLiteral("-3e38"), QStringLiteral("3e38")), MarkNegOfl);
+    QCOMPARE(DiffTemp(QStringLiteral("1e39"), QStringLiteral("1e999")), MarkOpen);
+    QCOMPARE(DiffTemp(QStringLiteral("1e39"), QStringLiteral("-1e999")), MarkOfl);
 }
 
 void TestMeasure::calcAverage_data()
@@ -595,6 +608,14 @@ void TestMeasure::calcAverage_data()
                                            << "0.1" << 3 << "0.0";
     QTest::newRow("no count") << "20.0"
                               << "23.0" << 0 << "23.0";
+    // The mean of two equal values is that value, however large the count: rounding the
+    // products must not carry it beyond what single precision holds.
+    QTest::newRow("largest value, huge count")
+        << "3.4028234e38"
+        << "3.4028234e38" << 2147483646 << "340282346638528859811704183484516925440.0";
+    QTest::newRow("lowest value, huge count")
+        << "-3.4028234e38"
+        << "-3.4028234e38" << 2147483646 << "-340282346638528859811704183484516925440.0";
 }
 
 void TestMeasure::calcAverage()
@@ -974,6 +995,40 @@ void TestMeasure::roundToTenths()
                                  .arg(t)
                                  .arg(DecimalTenths(v))));
     }
+}
+
+void TestMeasure::withoutThousands_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("oneDecimal");
+    QTest::newRow("millions") << "-1,234,567.3" << true << "-1234567.3";
+    QTest::newRow("thousand") << "1,000.0" << true << "1000.0";
+    QTest::newRow("no separator needed") << "123.4" << true << "123.4";
+    QTest::newRow("zero") << "0.0" << true << "0.0";
+    QTest::newRow("below zero") << "-0.5" << true << "-0.5";
+    QTest::newRow("separator too soon") << "1,2" << false << "";
+    QTest::newRow("groups of two") << "12,34.5" << false << "";
+    QTest::newRow("separator first") << ",123.0" << false << "";
+    QTest::newRow("group of four") << "1234,567.0" << false << "";
+    QTest::newRow("leading zero") << "0,123.4" << false << "";
+    QTest::newRow("separator missing") << "1234.5" << false << "";
+    QTest::newRow("two decimals") << "1,234.56" << false << "";
+    QTest::newRow("mark") << "OFL" << false << "";
+    // "#0.0" writes a zero without a sign.
+    QTest::newRow("negative zero") << "-0.0" << false << "";
+}
+
+void TestMeasure::withoutThousands()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, taken);
+    QFETCH(QString, oneDecimal);
+    QString plain;
+    QCOMPARE(WithoutThousands(shown, plain), taken);
+    QCOMPARE(plain, oneDecimal);
+    if (taken)
+        QCOMPARE(WithThousands(plain), shown);
 }
 
 void TestMeasure::rangeMarksFollowTheLimitTexts()

@@ -250,6 +250,11 @@ void TestRuns::recording()
         QVERIFY2(at > previous && at <= after, qPrintable(cells.join(QLatin1Char(','))));
         QVERIFY2(n == 1 || previous.secsTo(at) <= 2, qPrintable(cells.join(QLatin1Char(','))));
         previous = at;
+        // The row keeps what the meter said, for a change of unit: its room 700 tenths of a
+        // degree Fahrenheit.
+        MeterData reading;
+        QVERIFY(w.grdFile.Reading(SheetFirstDataRow + n - 1, reading));
+        QCOMPARE(reading.SetTemp, QStringLiteral("70.0"));
     }
 }
 
@@ -707,8 +712,12 @@ void TestRuns::downloads()
     QCOMPARE(events.seen, told);
     QCOMPARE(w.grdFile.TextMatrix(SheetTitleRow, 2), QStringLiteral("Logged Data"));
     QCOMPARE(w.grdFile.Rows() - SheetFirstDataRow, rows);
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < rows; ++i) {
         QCOMPARE(rowCells(w, SheetFirstDataRow + i), SimulatorLog::recordRow(i));
+        // A log never changes its unit: its rows keep no readings.
+        MeterData reading;
+        QVERIFY(!w.grdFile.Reading(SheetFirstDataRow + i, reading));
+    }
     QCOMPARE(infoLabel(w, "lblCount"), count);
     bool seconds = false;
     QVERIFY(infoLabel(w, "lblErr").toDouble(&seconds) >= 0 && seconds);

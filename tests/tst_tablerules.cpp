@@ -1,10 +1,12 @@
 // A table window's rules without a window: values read from data store cells beside
 // DiffTemp, averages and extremes beside the measurement routines, shown cells and how they
 // read back, and the codes that keep a row's date and time.
+#include "link/ValueCodes.h"
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
+#include "tests/support/ShownNumber.h"
 #include "views/PointTimeTexts.h"
 #include "views/StampTexts.h"
 #include "views/TableCells.h"
@@ -59,6 +61,12 @@ QStringList EdgeTexts()
             "900719925474099.5",
             "9007199254740993.1",
             "1,234.5",
+            "-1,234,567.3",
+            "1,2",
+            "12,34.5",
+            ",123.0",
+            "1234,567.0",
+            "0,123.4",
             "1.25",
             "OFL",
             " -OFL",
@@ -106,6 +114,8 @@ class TestTableRules : public QObject
     void summariesFollowTheMeasurementRoutines();
     void cellsShowWhatTheRulesGive_data();
     void cellsShowWhatTheRulesGive();
+    void valueCodes_data();
+    void valueCodes();
     void stampTextsNeverAlias_data();
     void stampTextsNeverAlias();
     void tableStamps_data();
@@ -240,11 +250,62 @@ void TestTableRules::cellsShowWhatTheRulesGive()
         QCOMPARE(rows.TextMatrix(row, TableRows::ValueCol), shown);
         QCOMPARE(rows.TextMatrix(row, TableRows::SetCol), shown);
 
+        // A number's cell reads back as the number; any other text as it is, however much
+        // it looks like a shown number ("1,234.5").
         TableCells cells;
-        const TableCells::Code code = cells.OfShownText(shown);
+        const bool number = IsNumericText(value) && !rows.IsOverRange(value);
+        const TableCells::Code code = number ? cells.OfShownNumber(shown) : cells.OfText(shown);
         QCOMPARE(cells.Text(code), shown);
-        QCOMPARE(cells.Value(code).Text(), TableCells::PlainNumber(shown));
+        QCOMPARE(cells.Value(code).Text(), number ? plainShownNumber(shown) : shown);
+        QCOMPARE(TableCells::PlainNumber(shown), plainShownNumber(shown));
     }
+}
+
+void TestTableRules::valueCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tenths"); // kept as its tenths, not as a text
+    QTest::newRow("a reading") << "72.5" << true;
+    QTest::newRow("zero") << "0.0" << true;
+    QTest::newRow("below zero") << "-0.5" << true;
+    QTest::newRow("the most tenths") << "53687091.1" << true;
+    QTest::newRow("the most tenths below zero") << "-53687091.1" << true;
+    QTest::newRow("beyond the most") << "53687091.2" << false;
+    QTest::newRow("beyond the most below zero") << "-53687091.2" << false;
+    QTest::newRow("negative zero") << "-0.0" << false;
+    QTest::newRow("no decimal, as a log record has it") << "72" << false;
+    QTest::newRow("two decimals") << "72.50" << false;
+    QTest::newRow("leading zero") << "072.5" << false;
+    QTest::newRow("plus sign") << "+72.5" << false;
+    QTest::newRow("thousands separator") << "1,234.5" << false;
+    QTest::newRow("open") << "OPEN" << false;
+    QTest::newRow("below range") << " -OFL" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestTableRules::valueCodes()
+{
+    // A value text comes back from its code as it came: "#0.0" of tenths a code holds as
+    // those tenths, any other text as itself, kept once.
+    QFETCH(QString, text);
+    QFETCH(bool, tenths);
+    ValueCodes codes;
+    const ValueCodes::Code before = codes.OfText(QStringLiteral("before"));
+    const ValueCodes::Code code = codes.OfValueText(text);
+    QCOMPARE(ValueCodes::IsTenths(code), tenths);
+    QCOMPARE(codes.Text(code), text);
+    QCOMPARE(codes.OfValueText(text), code);
+    QVERIFY(code != before && code != ValueCodes::NoCode);
+    QVERIFY(codes.OfText(QStringLiteral("after")) != code);
+    QCOMPARE(codes.Text(before), QStringLiteral("before"));
+    if (tenths)
+        QCOMPARE(ValueCodes::Tenths(code), QString(text).remove(u'.').toLongLong());
+    else
+        QCOMPARE(codes.OfText(text), code);
+    if (text.isEmpty())
+        QCOMPARE(code, ValueCodes::EmptyCode);
+    codes.Clear();
+    QCOMPARE(codes.Text(codes.OfValueText(text)), text);
 }
 
 void TestTableRules::stampTextsNeverAlias_data()
@@ -318,14 +379,44 @@ void TestTableRules::tableStamps_data()
                                   << "25:00:00"
                                   << "2026/01/02 25:00:00"
                                   << "";
+    // Cells in the store's padded form that make no real date and time.
+    QTest::newRow("year 0") << "0000/01/01"
+                            << "00:00:00"
+                            << "0000/01/01 00:00:00"
+                            << "";
+    QTest::newRow("Feb 29, common year") << "2023/02/29"
+                                         << "12:00:00"
+                                         << "2023/02/29 12:00:00"
+                                         << "";
+    QTest::newRow("24:00:00") << "2026/01/02"
+                              << "24:00:00"
+                              << "2026/01/02 24:00:00"
+                              << "";
+    QTest::newRow("second 60") << "2026/01/02"
+                               << "23:59:60"
+                               << "2026/01/02 23:59:60"
+                               << "";
+    QTest::newRow("Feb 29, leap year") << "2024/02/29"
+                                       << "12:00:00"
+                                       << "2024/02/29"
+                                       << "12:00:00";
+    QTest::newRow("year 999") << "0999/12/31"
+                              << "23:59:59"
+                              << "0999/12/31"
+                              << "23:59:59";
     QTest::newRow("not a date") << "not a"
                                 << "date"
                                 << "not a date"
                                 << "";
+    // Both cells holding one text: the store kept a stamp it could not read in each.
     QTest::newRow("empty cells") << ""
                                  << ""
-                                 << " "
+                                 << ""
                                  << "";
+    QTest::newRow("a stamp kept in both cells") << "2026/13/02 03:04:05"
+                                                << "2026/13/02 03:04:05"
+                                                << "2026/13/02 03:04:05"
+                                                << "";
 }
 
 void TestTableRules::tableStamps()
@@ -338,7 +429,9 @@ void TestTableRules::tableStamps()
     const TableStamps::Code fromCells = stamps.OfCells(dateCell.toUtf8(), timeCell.toUtf8());
     QCOMPARE(stamps.Date(fromCells), date);
     QCOMPARE(stamps.Time(fromCells), time);
-    const TableStamps::Code fromText = stamps.OfText(dateCell + ' ' + timeCell);
+    // The text the cells were written from: once where both cells hold it whole.
+    const QString text = dateCell == timeCell ? dateCell : dateCell + ' ' + timeCell;
+    const TableStamps::Code fromText = stamps.OfText(text);
     QCOMPARE(stamps.Date(fromText), date);
     QCOMPARE(stamps.Time(fromText), time);
 }

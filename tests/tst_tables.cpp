@@ -9,6 +9,7 @@
 #include "main/modDataStore.h"
 #include "platform/CommonDialog.h"
 #include "platform/ShowMsg.h"
+#include "tests/support/ShownNumber.h"
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
 #include "views/TableGridView.h"
@@ -141,7 +142,7 @@ class PlainTable
     using Row = std::array<QString, 6>;
     RunningMean m_valueMean;
     RunningMean m_setMean;
-    QString Plain(int row, int col) const { return TableCells::PlainNumber(m_rows[row][col]); }
+    QString Plain(int row, int col) const { return plainShownNumber(m_rows[row][col]); }
     QString Cell(const QString &v) const
     {
         if (!m_rules.IsOverRange(v))
@@ -582,10 +583,20 @@ void TestTables::summaryRows_data()
         << "2026/01/02|03:04:06|22.0|22.0|˚C"
         << "2026/01/02|03:04:05|21.0|20.0|˚C";
     // The previous average and extremes are read back from cells with thousands separators.
-    QTest::newRow("thousands read back") << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
-                                         << "2026/01/02|03:04:08|22.5|1,212.5|˚C"
-                                         << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
-                                         << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
+    QTest::newRow("thousands read back")
+        << QStringList{"1200.0", "1300.0", "1100.0", "1250.0"}
+        << "2026/01/02|03:04:08|22.5|1,212.5|˚C" << "2026/01/02|03:04:06|22.0|1,300.0|˚C"
+        << "2026/01/02|03:04:07|23.0|1,100.0|˚C";
+    // A damaged cell is no number, however it looks: "1,2" is no 12 and "1,234.5" no
+    // 1234.5 (the store counts neither); each yields to any number.
+    QTest::newRow("damaged cell with a comma is no number")
+        << QStringList{"1,2", "5.0"} << "2026/01/02|03:04:06|21.5|5.0|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C";
+    QTest::newRow("damaged cell in a shown number's form is no number")
+        << QStringList{"1,234.5", "5.0"} << "2026/01/02|03:04:06|21.5|5.0|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C"
+        << "2026/01/02|03:04:06|22.0|5.0|˚C";
     // The average is the exact mean, not folded from the shown one: 20.05 shows 20.1, but
     // the next step goes on from 20.05, and the mean 20.03 shows 20.0.
     QTest::newRow("average keeps no display rounding")
@@ -762,6 +773,7 @@ void TestTables::rowsFollowTheRulesForAnyValues()
     frmTableData *live = OpenTable(channel);
     Q_EMIT m_main->TestStart();
     PlainTable plainLive(channel, UnitSymbol());
+    QStringList stamps; // each sample's date and time as the live table takes it
     for (const Input &in : inputs) {
         ConvData.DateTime = in.dateTime;
         ConvData.SetTemp = in.set;
@@ -773,18 +785,19 @@ void TestTables::rowsFollowTheRulesForAnyValues()
         Q_EMIT m_main->DataArrive(m_main->grdFile.Rows() - SheetFirstDataRow);
         QString date;
         QString time;
-        plainLive.Add(TableRows::SplitStamp(in.dateTime, date, time) ? date + ' ' + time
-                                                                     : in.dateTime,
-                      TableRows::GetRealValue(channel), TableRows::GetRealValue("Set"));
+        stamps << (TableRows::SplitStamp(in.dateTime, date, time) ? date + ' ' + time
+                                                                  : in.dateTime);
+        plainLive.Add(stamps.last(), TableRows::GetRealValue(channel),
+                      TableRows::GetRealValue("Set"));
     }
-    // The rebuild reads the store's rows.
+    // The rebuild reads the store's rows; each sample keeps its date and time, one that is
+    // no date and time as it came.
     m_main->mnMode = dmFileData;
     frmTableData *rebuilt = OpenTable(channel);
     PlainTable plainStore(channel, UnitSymbol());
     const FlexGrid &store = m_main->grdFile;
     for (int r = SheetFirstDataRow; r < store.Rows(); ++r)
-        plainStore.Add(store.TextMatrix(r, 2) + ' ' + store.TextMatrix(r, 3),
-                       TableRows::GetFileValue(store, channel, r),
+        plainStore.Add(stamps[r - SheetFirstDataRow], TableRows::GetFileValue(store, channel, r),
                        TableRows::GetFileValue(store, "Set", r));
 
     for (const auto &[table, plain] :

@@ -1,5 +1,6 @@
 #include "views/PointTimeTexts.h"
 
+#include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "views/StampCode.h"
 
@@ -45,5 +46,5 @@ void PointTimeTexts::Append(QByteArrayView date, QByteArrayView time)
     if (StampCode::Pack(date, time, code))
         m_codes.push_back(code);
     else
-        Append(FlexGrid::TextOf(date) + QLatin1Char(' ') + FlexGrid::TextOf(time));
+        Append(RowStampText(FlexGrid::TextOf(date), FlexGrid::TextOf(time)));
 }

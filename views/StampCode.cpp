@@ -1,5 +1,7 @@
 #include "views/StampCode.h"
 
+#include "link/SampleStamp.h"
+
 namespace
 {
 
@@ -59,6 +61,22 @@ bool Pack(QByteArrayView date, QByteArrayView time, quint64 &code)
         !PackChars(date.data(), 0, DateLength, digits) ||
         !PackChars(time.data(), DateLength + 1, Length, digits))
         return false;
+    code = digits | Flag;
+    return true;
+}
+
+bool Pack(const SampleStamp &stamp, quint64 &code)
+{
+    // The padded text's digits as one decimal number: four places for the year, two for
+    // each other field, as PackChars reads them.
+    quint64 digits = 0;
+    for (int f = SampleStamp::Year; f < SampleStamp::FieldCount; ++f) {
+        const int places = f == SampleStamp::Year ? 10000 : 100;
+        const int n = stamp.Number(SampleStamp::Field(f));
+        if (n < 0 || n >= places)
+            return false;
+        digits = digits * quint64(places) + quint64(n);
+    }
     code = digits | Flag;
     return true;
 }

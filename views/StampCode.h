@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+class SampleStamp;
+
 namespace StampCode
 {
 
@@ -17,6 +19,9 @@ constexpr quint64 Flag = quint64(1) << 62;
 bool Pack(QStringView text, quint64 &code);
 /// Packs a date cell "dddd/dd/dd" and a time cell "dd:dd:dd" as the text date + " " + time.
 bool Pack(QByteArrayView date, QByteArrayView time, quint64 &code);
+/// Packs a stamp's numbers as their padded text; false for a year past 9999 (or a field past
+/// 99), which that text has no room for.
+bool Pack(const SampleStamp &stamp, quint64 &code);
 bool IsStamp(quint64 code);
 /// "yyyy/mm/dd hh:mm:ss" of a packed stamp.
 QString Text(quint64 code);

@@ -3,7 +3,7 @@
 // row of a million: a packed stamp (StampCode) for the usual "yyyy/mm/dd hh:mm:ss", else
 // numbers of texts kept here once each, so that a damaged file's cell still shows as it came.
 
-#include "views/TextTable.h"
+#include "platform/TextTable.h"
 
 #include <QString>
 

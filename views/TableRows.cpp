@@ -17,7 +17,7 @@ void TableRows::InitGrid()
     m_cells.Clear();
     m_stamps.Clear();
     m_unitText.clear();
-    m_unitIndex = 0;
+    m_unitCode = TableCells::EmptyCode;
 }
 
 void TableRows::ReserveSamples(int n)
@@ -53,7 +53,7 @@ QString TableRows::TextMatrix(int row, int col) const
     case ValueCol:
         return m_cells.Text(r->value);
     default:
-        return m_cells.TextAt(r->unit);
+        return m_cells.Text(r->unit);
     }
 }
 
@@ -103,14 +103,17 @@ TableRows::Cell TableRows::CellOf(const Value &value)
 {
     const NumberReading r = value.Read();
     if (const QString *mark = OwnRangeMark(r))
-        return m_cells.OfMark(*mark);
+        return m_cells.OfText(*mark);
     if (value.HasTenths())
         return TableCells::OfTenths(value.Tenths());
+    // A text that is no value stands as it came, never taken for a number.
+    if (!r.Numeric)
+        return m_cells.OfText(value.Text());
     // Another number is shown "#0.0", which the tenths give.
     qint64 shown = 0;
-    if (r.Numeric && RoundToTenths(r.Value, shown) && std::abs(shown) <= TableValue::MaxTenths)
+    if (RoundToTenths(r.Value, shown) && ValueCodes::HoldsTenths(shown))
         return TableCells::OfTenths(shown);
-    return m_cells.OfShownText(TableCells::DisplayText(value.Text()));
+    return m_cells.OfShownNumber(TableCells::DisplayText(value.Text()));
 }
 
 // ---------------------------------------------------------------- writing rows
@@ -144,9 +147,9 @@ void TableRows::Put(Row &row, const Stamp *stamp, const Cells &cells)
         // Mostly the very same string: its data pointer tells without a comparison.
         if (msUnit.constData() != m_unitText.constData() || msUnit.size() != m_unitText.size()) {
             m_unitText = msUnit;
-            m_unitIndex = m_cells.TextIndex(msUnit);
+            m_unitCode = m_cells.OfText(msUnit);
         }
-        row.unit = m_unitIndex;
+        row.unit = m_unitCode;
     }
 }
 
@@ -240,11 +243,7 @@ TableRows::Value TableRows::FileValue(const QString &name, const QByteArrayView 
 QString TableRows::GetRealValue(const QString &name)
 {
     const SampleChannel *channel = ChannelNamed(name);
-    if (!channel)
-        return QString();
-    const QString value = ChannelValue(ConvData, *channel);
-    // An input goes through the over-range test; a difference has its marks already.
-    return channel->IsDifference() ? value : DiffTemp(value, QString());
+    return channel ? ChannelReading(ConvData, *channel) : QString();
 }
 
 QString TableRows::GetFileValue(const FlexGrid &store, const QString &name, int r)

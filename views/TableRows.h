@@ -8,6 +8,7 @@
 // codes (TableCells). The texts are made when a row is looked at. The summary rows are kept
 // the same way, and every rule reads them as the text they show.
 
+#include "link/SampleStamp.h"
 #include "views/TableCells.h"
 #include "views/TableStamps.h"
 #include "views/TableValue.h"
@@ -90,7 +91,7 @@ class TableRows
     /// False when it is not a real date and time.
     static bool SplitStamp(QStringView text, QString &date, QString &time)
     {
-        return TableStamps::Split(text, date, time);
+        return SampleStamp::Split(text, date, time);
     }
 
   private:
@@ -101,7 +102,7 @@ class TableRows
         Stamp stamp = StampTexts::NoText;
         Cell set = TableCells::EmptyCode;
         Cell value = TableCells::EmptyCode;
-        quint32 unit = 0; // the unit's number among the cells' texts
+        Cell unit = TableCells::EmptyCode; // the unit's text
     };
     // A million rows: 24 bytes each, the stamp's 8 setting the alignment.
     static_assert(sizeof(Row) == 24, "a table row takes 24 bytes");
@@ -127,12 +128,12 @@ class TableRows
     Row &RowAt(int row);
     const Row *RowAtOrNull(int row) const;
 
-    Row m_summary[3]; // the average, maximum and minimum rows
+    Row m_summary[3];        // the average, maximum and minimum rows
     RunningMean m_valueMean; // of the channel's numbers, for the average row
     RunningMean m_setMean;   // of the set values' numbers
     std::vector<Row> m_samples;
     TableCells m_cells;
     TableStamps m_stamps;
     QString m_unitText;
-    quint32 m_unitIndex = 0;
+    Cell m_unitCode = TableCells::EmptyCode;
 };

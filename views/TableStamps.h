@@ -7,7 +7,6 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 class TableStamps
 {
@@ -24,10 +23,6 @@ class TableStamps
 
     QString Date(Code code) const { return m_texts.Date(code); }
     QString Time(Code code) const { return m_texts.Time(code); }
-
-    /// A date-and-time text read as a sample's time stamp: "yyyy/mm/dd" and "hh:mm:ss".
-    /// False when it is not a real date and time.
-    static bool Split(QStringView text, QString &date, QString &time);
 
   private:
     StampTexts m_texts;

@@ -3,14 +3,12 @@
 #include "platform/FlexGrid.h"
 #include "views/modGraph.h"
 
-#include <cstdlib>
-
 TableValue TableValue::FromText(const QString &text)
 {
     TableValue v;
     if (text.isEmpty())
         return v;
-    if (TenthsOfText(text, v.m_tenths) && std::abs(v.m_tenths) <= MaxTenths) {
+    if (TenthsOfText(text, v.m_tenths) && ValueCodes::HoldsTenths(v.m_tenths)) {
         v.m_kind = Number;
     } else {
         v.m_kind = Other;
@@ -21,7 +19,7 @@ TableValue TableValue::FromText(const QString &text)
 
 TableValue TableValue::FromTenths(qint64 tenths)
 {
-    if (std::abs(tenths) > MaxTenths)
+    if (!ValueCodes::HoldsTenths(tenths))
         return FromText(TenthsText(tenths));
     TableValue v;
     v.m_kind = Number;
@@ -34,13 +32,21 @@ TableValue TableValue::FromStoreCell(QByteArrayView cell)
     if (cell.isEmpty())
         return TableValue();
     qint64 tenths = 0;
-    if (TenthsOfText(cell, tenths) && std::abs(tenths) <= MaxTenths) {
+    if (TenthsOfText(cell, tenths) && ValueCodes::HoldsTenths(tenths)) {
         // DiffTemp's range test on the number its text reads as.
         if (const QString *mark = RangeMarkOf(float(double(tenths) / 10.0)))
             return FromText(*mark);
         return FromTenths(tenths);
     }
     return FromText(DiffTemp(FlexGrid::TextOf(cell), QString()));
+}
+
+TableValue TableValue::FromStoreText(QByteArrayView cell)
+{
+    qint64 tenths = 0;
+    if (TenthsOfText(cell, tenths))
+        return FromTenths(tenths);
+    return FromText(FlexGrid::TextOf(cell));
 }
 
 TableValue TableValue::FromStoreDifference(QByteArrayView a, QByteArrayView b)
@@ -105,13 +111,15 @@ NumberReading TableValue::Read() const
     return NumberReading();
 }
 
-bool TableValue::ChartY(double &y) const
+bool TableValue::ChartY(double &y, bool *labelled) const
 {
     const NumberReading r = Read();
+    if (labelled)
+        *labelled = r.Numeric;
     if (r.Numeric) {
         y = r.Value;
         return true;
     }
-    // A range mark sits on its limit, as in the graph; "OPEN" and other texts have no point.
+    // A range mark sits on its limit; "OPEN" and other texts have no point.
     return m_kind == Other && MarkPlotValue(QStringView(m_text), CurrentPlotLimits(), y);
 }

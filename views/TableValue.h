@@ -4,6 +4,7 @@
 // the text itself. The rules read it as the measurement routines read the text.
 
 #include "link/RunningMean.h"
+#include "link/ValueCodes.h"
 #include "link/modZtComm.h"
 
 #include <QByteArrayView>
@@ -12,9 +13,8 @@
 class TableValue
 {
   public:
-    /// The most tenths a value keeps as a number either way (±53,687,091.1): a table cell's
-    /// code is twice them.
-    static constexpr qint64 MaxTenths = (qint64(1) << 29) - 1;
+    /// The most tenths a value keeps as a number either way: those a table cell's code holds.
+    static constexpr qint64 MaxTenths = ValueCodes::MaxTenths;
 
     TableValue() = default;
     static TableValue FromText(const QString &text);
@@ -23,6 +23,8 @@ class TableValue
     /// A data store cell as DiffTemp(cell, "") returns it: the cell, or the over-range mark
     /// that a number at or beyond a limit becomes.
     static TableValue FromStoreCell(QByteArrayView cell);
+    /// A data store cell as it stands, as a difference column's cell is read.
+    static TableValue FromStoreText(QByteArrayView cell);
     /// DifferenceText(a, b) of two data store cells.
     static TableValue FromStoreDifference(QByteArrayView a, QByteArrayView b);
     /// A running mean as the average row shows it: "#0.0", "0.0" before any number.
@@ -40,8 +42,9 @@ class TableValue
     /// The value as the measurement routines read its text.
     NumberReading Read() const;
     /// The chart's y for the value: the number, or the limit an over-range mark stands for;
-    /// false for a value without a point.
-    bool ChartY(double &y) const;
+    /// false for a value without a point. labelled tells a number (whose point carries its
+    /// date and time) from a mark.
+    bool ChartY(double &y, bool *labelled = nullptr) const;
 
   private:
     enum Kind : quint8 { NoValue, Number, Other };

@@ -27,6 +27,7 @@ class QLabel;
 class QListWidget;
 class QMdiSubWindow;
 class QToolBar;
+class TableValue;
 
 class frmGraphData : public QWidget
 {
@@ -109,10 +110,8 @@ class frmGraphData : public QWidget
     void LoadGraphFromGrid(int first = -1);
     void AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &time);
     bool AddGraphPointYield(qint16 series, qint32 x, const QString &value, const QString &time);
-    /// Plots one value text (a QStringView, or a cell's UTF-8 bytes); false when it makes
-    /// no point.
-    template <class Text>
-    bool PlotPoint(FastLineSeries *series, qint32 x, Text value, const PlotLimits &limits);
+    /// Plots one value as the tables draw it; false when it makes no point.
+    static bool PlotPoint(FastLineSeries *series, qint32 x, const TableValue &value);
 
     // ---------------------------------------------------- toolbar, cursor, copy and print
     QAction *Button(int position) const;

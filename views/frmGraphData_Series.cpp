@@ -11,6 +11,7 @@
 #include "views/FastLineSeries.h"
 #include "views/GraphChart.h"
 #include "views/GraphCursorTool.h"
+#include "views/TableValue.h"
 #include "views/modGraph.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ QVector<Channel> SampleChannels(qint16 model, const MeterData &sample)
 {
     QVector<Channel> channels;
     for (const SampleChannel &channel : ModelChannels(model))
-        channels.append({channel.NameText(), ChannelValue(sample, channel)});
+        channels.append({channel.NameText(), ChannelReading(sample, channel)});
     return channels;
 }
 
@@ -215,26 +216,20 @@ bool frmGraphData::AddGraphPointYield(qint16 series, qint32 x, const QString &va
 void frmGraphData::AddGraphPoint(qint16 series, qint32 x, const QString &value, const QString &)
 {
     // The time text labels x through msPointTimes, which holds it once for all lines.
-    if (PlotPoint(grpData->Series(series), x, QStringView(value), CurrentPlotLimits()))
+    if (PlotPoint(grpData->Series(series), x, TableValue::FromText(value)))
         grpData->PointsAdded();
 }
 
-template <class Text>
-bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, Text value, const PlotLimits &limits)
+bool frmGraphData::PlotPoint(FastLineSeries *series, qint32 x, const TableValue &value)
 {
-    if (!series)
-        return false;
+    // Where a table window's chart draws the value: a number with its label, an over-range
+    // mark at its limit without one; anything else leaves a gap.
     double y = 0;
-    if (ReadPlotValue(value, y)) {
-        series->AddPoint(x, y, true);
-        return true;
-    }
-    // Over-range marks sit at the limits without a label; anything else leaves a gap.
-    if (MarkPlotValue(value, limits, y)) {
-        series->AddPoint(x, y, false);
-        return true;
-    }
-    return false;
+    bool labelled = false;
+    if (!series || !value.ChartY(y, &labelled))
+        return false;
+    series->AddPoint(x, y, labelled);
+    return true;
 }
 
 void frmGraphData::LoadGraphFromGrid(int first)
@@ -253,16 +248,16 @@ void frmGraphData::LoadGraphFromGrid(int first)
     struct Column {
         int column;
         FastLineSeries *series;
+        bool input; // read through the over-range test, as the tables read it
     };
     QVector<Column> columns;
-    const QStringList channels = SheetChannelNames(RawData.Model);
-    for (int i = 0; i < channels.size(); ++i) {
-        FastLineSeries *series = grpData->Series(SeriesIndexOf(channels[i]));
+    const std::vector<SampleChannel> &channels = ModelChannels(RawData.Model);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        FastLineSeries *series = grpData->Series(SeriesIndexOf(channels[i].NameText()));
         if (series)
             series->Reserve(n);
-        columns.append({SheetFirstChannelCol + i, series});
+        columns.append({SheetFirstChannelCol + int(i), series, !channels[i].IsDifference()});
     }
-    const PlotLimits limits = CurrentPlotLimits();
     const int cells = SheetFirstChannelCol + int(columns.size());
     QVarLengthArray<QByteArrayView, 16> row(cells);
     frmLogProcess &progress = frmLogProcess::Instance();
@@ -274,8 +269,11 @@ void frmGraphData::LoadGraphFromGrid(int first)
         // Cells are read in place, as UTF-8; the time is kept packed.
         grid.rowUtf8(first + k, row.data(), cells);
         msPointTimes.Append(row[SheetDateCol], row[SheetTimeCol]);
-        for (const Column &c : columns)
-            PlotPoint(c.series, k + 1, row[c.column], limits);
+        for (const Column &c : columns) {
+            const QByteArrayView cell = row[c.column];
+            PlotPoint(c.series, k + 1,
+                      c.input ? TableValue::FromStoreCell(cell) : TableValue::FromStoreText(cell));
+        }
     }
     unsetCursor();
     grpData->PointsAdded();

@@ -88,35 +88,6 @@ double RoundHalfEven(double v)
     return std::nearbyint(v);
 }
 
-namespace
-{
-
-/// A cell or sample text read as a value to plot, without a copy; View is QStringView or
-/// QByteArrayView.
-template <class View> bool ReadPlotText(View text, double &value)
-{
-    // Nearly every cell is a one-decimal number as the tenths are written: its value is
-    // their tenth, which the rebuild of a million rows gets without the general reading.
-    qint64 tenths = 0;
-    if (TenthsOfText(text, tenths)) {
-        value = double(tenths) / 10.0;
-        return true;
-    }
-    return ReadValueNumber(text, value);
-}
-
-} // namespace
-
-bool ReadPlotValue(QStringView text, double &value)
-{
-    return ReadPlotText(text, value);
-}
-
-bool ReadPlotValue(QByteArrayView text, double &value)
-{
-    return ReadPlotText(text, value);
-}
-
 PlotLimits CurrentPlotLimits()
 {
     const RangeLimit &high = RangeHighLimit();
@@ -124,52 +95,17 @@ PlotLimits CurrentPlotLimits()
     return {high.Number, low.Number, high.Numeric, low.Numeric};
 }
 
-namespace
+bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y)
 {
-
-char16_t CodeUnit(QChar c)
-{
-    return c.unicode();
-}
-
-char16_t CodeUnit(char c)
-{
-    return char16_t(uchar(c));
-}
-
-template <class View> bool MarkPlotText(View text, const PlotLimits &limits, double &y)
-{
-    // The marks are plain ASCII, so UTF-16 units and UTF-8 bytes compare alike.
-    const auto is = [text](const QString &mark) {
-        if (text.size() != mark.size())
-            return false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (CodeUnit(text[i]) != mark[i].unicode())
-                return false;
-        }
-        return true;
-    };
-    if (limits.HighValid && is(MarkOfl)) {
+    if (limits.HighValid && text == MarkOfl) {
         y = limits.High;
         return true;
     }
-    if (limits.LowValid && is(MarkNegOfl)) {
+    if (limits.LowValid && text == MarkNegOfl) {
         y = limits.Low;
         return true;
     }
     return false;
-}
-
-} // namespace
-
-bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y)
-{
-    return MarkPlotText(text, limits, y);
-}
-
-bool MarkPlotValue(QByteArrayView text, const PlotLimits &limits, double &y)
-{
-    return MarkPlotText(text, limits, y);
 }
 
 namespace

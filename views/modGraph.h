@@ -1,7 +1,7 @@
 #pragma once
 // Plain rules of the trend chart, kept apart from the window so they can be checked
 // without one: the left-axis fit, the value and point-label texts, the cursor's rounding
-// and what counts as a plottable value.
+// and where a mark is drawn.
 
 #include <QByteArrayView>
 #include <QLineF>
@@ -32,11 +32,6 @@ QString PointLabelText(const QString &time);
 /// The nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 double RoundHalfEven(double v);
 
-/// A sample or cell text read as a value to plot: a numeric text (NumberText.h).
-bool ReadPlotValue(QStringView text, double &value);
-/// The same for a data store cell's UTF-8 bytes.
-bool ReadPlotValue(QByteArrayView text, double &value);
-
 /// The over-range limits where the charts draw the marks, read once for a run of points.
 struct PlotLimits {
     double High = 0;
@@ -49,7 +44,6 @@ PlotLimits CurrentPlotLimits();
 /// Where a chart draws a mark: "OFL" at the upper limit, " -OFL" at the lower one; false
 /// for any other text ("OPEN", an empty or damaged cell), which leaves a gap.
 bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y);
-bool MarkPlotValue(QByteArrayView text, const PlotLimits &limits, double &y);
 
 /// The straight segments that draw a polyline of pixel points to within tolerance pixels:
 /// runs of points that a straight line passes within tolerance of become one segment. A

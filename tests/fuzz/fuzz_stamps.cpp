@@ -1,19 +1,27 @@
-// Sample time stamps, whatever their text: the codes a table and the trend chart keep for
-// them give back what a plain model of them holds, however many texts there are and
-// however few numbers a code holds for a pair of texts.
+// Sample time stamps, whatever their text: the reading of a stamp (its six numbers, whether
+// they make a real date and time, the date and time it writes), the cells the data store
+// writes with it, and the codes a table and the trend chart keep give back what a plain
+// model holds, however many texts there are and however few numbers a code holds for a
+// pair of texts.
 //
 // The first byte of the input picks the width of those numbers (1 to 24 bits, small ones
 // to reach the end of them); the rest is a list of texts, one a line. A line with a "|" is a
 // date and a time shown apart.
 
+#include "link/SampleStamp.h"
+#include "link/modZtComm.h"
+#include "main/DataSheet.h"
+#include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "views/PointTimeTexts.h"
+#include "views/StampCode.h"
 #include "views/StampTexts.h"
 #include "views/TableStamps.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -27,17 +35,16 @@ namespace
 
 constexpr int kMaxTexts = 200;
 
-/// A date-and-time text read as the table reads a sample's stamp, worked out plainly: six
-/// numbers of at most 99999 each, "y/m/d h:m:s" with blanks between date and time and
-/// around the whole, that make a real date and time; written "yyyy/mm/dd" and "hh:mm:ss".
-bool plainSplit(const QString &text, QString &date, QString &time)
+/// The six numbers of a date-and-time text read as a sample's stamp, worked out plainly:
+/// "y/m/d h:m:s", blanks between date and time and around the whole, each number at most
+/// 99999. False for any other text.
+bool plainRead(const QString &text, int (&n)[6])
 {
     static const QRegularExpression form(
         QStringLiteral("^([0-9]+)/([0-9]+)/([0-9]+) +([0-9]+):([0-9]+):([0-9]+)$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
         return false;
-    int n[6];
     for (int i = 0; i < 6; ++i) {
         const QString digits = m.captured(i + 1);
         qint64 v = 0;
@@ -47,17 +54,54 @@ bool plainSplit(const QString &text, QString &date, QString &time)
             return false;
         n[i] = int(v);
     }
-    if (!QDate::isValid(n[0], n[1], n[2]) || n[3] > 23 || n[4] > 59 || n[5] > 59)
-        return false;
-    date = QStringLiteral("%1/%2/%3")
-               .arg(n[0], 4, 10, QLatin1Char('0'))
-               .arg(n[1], 2, 10, QLatin1Char('0'))
-               .arg(n[2], 2, 10, QLatin1Char('0'));
-    time = QStringLiteral("%1:%2:%3")
-               .arg(n[3], 2, 10, QLatin1Char('0'))
-               .arg(n[4], 2, 10, QLatin1Char('0'))
-               .arg(n[5], 2, 10, QLatin1Char('0'));
     return true;
+}
+
+bool plainReal(const int (&n)[6])
+{
+    return QDate::isValid(n[0], n[1], n[2]) && n[3] <= 23 && n[4] <= 59 && n[5] <= 59;
+}
+
+QString plainDate(const int (&n)[6])
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(n[0], 4, 10, QLatin1Char('0'))
+        .arg(n[1], 2, 10, QLatin1Char('0'))
+        .arg(n[2], 2, 10, QLatin1Char('0'));
+}
+
+QString plainTime(const int (&n)[6])
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(n[3], 2, 10, QLatin1Char('0'))
+        .arg(n[4], 2, 10, QLatin1Char('0'))
+        .arg(n[5], 2, 10, QLatin1Char('0'));
+}
+
+/// A date-and-time text read as a sample's stamp: written "yyyy/mm/dd" and "hh:mm:ss" when
+/// its numbers make a real date and time.
+bool plainSplit(const QString &text, QString &date, QString &time)
+{
+    int n[6];
+    if (!plainRead(text, n) || !plainReal(n))
+        return false;
+    date = plainDate(n);
+    time = plainTime(n);
+    return true;
+}
+
+/// A reading of a stamp matches the plain one: read or not as expected, and then whether
+/// the numbers make a real date and time and the texts they write.
+void checkReading(const SampleStamp &stamp, bool read, bool expected, const int (&n)[6])
+{
+    FUZZ_CHECK(read == expected);
+    if (!read) {
+        FUZZ_CHECK(!stamp.IsReal());
+        return;
+    }
+    FUZZ_CHECK(stamp.IsReal() == plainReal(n));
+    FUZZ_CHECK(stamp.Date() == plainDate(n));
+    FUZZ_CHECK(stamp.Time() == plainTime(n));
 }
 
 /// What a code must give back: its whole text, its date and its time.
@@ -83,6 +127,17 @@ bool packs(const QString &text)
     return form.match(text).hasMatch();
 }
 
+/// A date cell "dddd/dd/dd" and a time cell "dd:dd:dd", byte for byte.
+bool packsCells(const QByteArray &date, const QByteArray &time)
+{
+    static const QRegularExpression dateForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}/[0-9]{2}/[0-9]{2}")));
+    static const QRegularExpression timeForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    return dateForm.match(QString::fromLatin1(date)).hasMatch() &&
+           timeForm.match(QString::fromLatin1(time)).hasMatch();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -96,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StampTexts texts(bits);
     std::vector<Kept> kept;
     TableStamps table;
+    // The data store takes each text as a sample's stamp.
+    RawData.Model = mcUnknown;
+    DataSheet store;
+    InitDataGrid(store, dmRealTime, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
     PointTimeTexts points;
     points.Reset();
     QStringList pointModel{QString()};
@@ -117,23 +176,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         kept.push_back(entry);
 
+        // The stamp's numbers, fast path or not, and what they write.
+        int n[6] = {};
+        SampleStamp stamp;
+        const bool read = stamp.Read(text);
+        checkReading(stamp, read, plainRead(text, n), n);
+        // Numbers that fit the padded text pack as that text does.
+        if (read) {
+            quint64 fromNumbers = 0;
+            const bool fits =
+                n[0] <= 9999 && n[1] <= 99 && n[2] <= 99 && n[3] <= 99 && n[4] <= 99 && n[5] <= 99;
+            FUZZ_CHECK(StampCode::Pack(stamp, fromNumbers) == fits);
+            quint64 fromText = 0;
+            if (fits)
+                FUZZ_CHECK(StampCode::Text(fromNumbers) == plainDate(n) + u' ' + plainTime(n));
+            if (StampCode::Pack(text, fromText))
+                FUZZ_CHECK(fits && fromText == fromNumbers);
+        }
+
         // The table shows a sample's stamp split and padded, or the text as it came.
         QString date;
         QString time;
         const bool split = plainSplit(text, date, time);
         QString d;
         QString t;
-        FUZZ_CHECK(TableStamps::Split(text, d, t) == split);
+        FUZZ_CHECK(SampleStamp::Split(text, d, t) == split);
         if (split)
             FUZZ_CHECK(d == date && t == time);
         const TableStamps::Code code = table.OfText(text);
         FUZZ_CHECK(table.Date(code) == (split ? date : text));
         FUZZ_CHECK(table.Time(code) == (split ? time : QString()));
+
+        // The store writes the same date and time, or keeps the text in both cells; the
+        // table reads its row as it read the text.
+        ConvData.DateTime = text;
+        AddDataRow(store);
+        const int row = store.Rows() - 1;
+        FUZZ_CHECK(store.TextMatrix(row, SheetDateCol) == (split ? date : text));
+        FUZZ_CHECK(store.TextMatrix(row, SheetTimeCol) == (split ? time : text));
+        const TableStamps::Code fromStore =
+            table.OfCells(store.cellUtf8(row, SheetDateCol), store.cellUtf8(row, SheetTimeCol));
+        FUZZ_CHECK(table.Date(fromStore) == table.Date(code));
+        FUZZ_CHECK(table.Time(fromStore) == table.Time(code));
+
         // A store row's cells read as the text they make.
         if (bar >= 0) {
             const QByteArray cellDate = line.left(line.indexOf('|'));
             const QByteArray cellTime = line.mid(line.indexOf('|') + 1);
-            const QString whole = FlexGrid::TextOf(cellDate) + u' ' + FlexGrid::TextOf(cellTime);
+            const bool padded = packsCells(cellDate, cellTime);
+            int c[6] = {};
+            if (padded)
+                plainRead(QString::fromLatin1(cellDate + ' ' + cellTime), c);
+            const bool cellsRead = stamp.ReadCells(cellDate, cellTime);
+            checkReading(stamp, cellsRead, padded, c);
+
+            // Two cells holding one text are a stamp the store kept whole in both.
+            const QString dateText = FlexGrid::TextOf(cellDate);
+            const QString timeText = FlexGrid::TextOf(cellTime);
+            const QString whole = dateText == timeText ? dateText : dateText + u' ' + timeText;
             const bool wholeSplit = plainSplit(whole, date, time);
             const TableStamps::Code cells = table.OfCells(cellDate, cellTime);
             FUZZ_CHECK(table.Date(cells) == (wholeSplit ? date : whole));

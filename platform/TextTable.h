@@ -1,5 +1,5 @@
 #pragma once
-// Texts kept once each and known by their number: a view of a million rows keeps its few
+// Texts kept once each and known by their number: a store of a million cells keeps its few
 // texts that are no plain number (marks, units, damaged cells) here, and a number per cell.
 
 #include <QHash>
@@ -17,7 +17,11 @@ class TextTable
     /// The text's number; a text not held yet is added with the next number.
     quint32 IndexOf(const QString &text);
     /// The text of a number that IndexOf gave.
-    const QString &At(quint32 index) const { return m_texts[index]; }
+    const QString &At(quint32 index) const
+    {
+        Q_ASSERT(index < m_texts.size());
+        return m_texts[index];
+    }
     quint32 Size() const { return quint32(m_texts.size()); }
 
   private:

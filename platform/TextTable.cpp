@@ -1,4 +1,4 @@
-#include "views/TextTable.h"
+#include "platform/TextTable.h"
 
 #include <limits>
 
