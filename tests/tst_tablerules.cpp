@@ -86,6 +86,12 @@ void SetLimits(const QString &limits)
     } else if (limits == "upper only") {
         sRangeHigh = QStringLiteral("1000.0");
         sRangeLow.clear();
+    } else if (limits == "crossed") {
+        // Between them a number is at or beyond both: the upper limit's mark comes first.
+        sRangeHigh = QStringLiteral("-199.9");
+        sRangeLow = QStringLiteral("1369.9");
+    } else if (limits == "of an unknown type") {
+        SetTempRange(9, ucCelsius); // both limits 0, given in ˚C
     } else {
         sRangeHigh.clear();
         sRangeLow.clear();
@@ -95,7 +101,8 @@ void SetLimits(const QString &limits)
 void LimitRows()
 {
     QTest::addColumn<QString>("limits");
-    for (const char *limits : {"K in degrees C", "T in degrees F", "upper only", "none"})
+    for (const char *limits : {"K in degrees C", "T in degrees F", "upper only", "crossed",
+                               "of an unknown type", "none"})
         QTest::newRow(limits) << QString(limits);
 }
 
@@ -221,7 +228,7 @@ void TestTableRules::cellsShowWhatTheRulesGive_data()
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("limits");
     for (const char *channel : {"T1", "T1-T2"}) {
-        for (const char *limits : {"K in degrees C", "none"})
+        for (const char *limits : {"K in degrees C", "crossed", "of an unknown type", "none"})
             QTest::newRow(QByteArray(channel) + ", " + limits)
                 << QString(channel) << QString(limits);
     }
@@ -242,10 +249,11 @@ void TestTableRules::cellsShowWhatTheRulesGive()
         const int row = rows.Rows() - 1;
         QString shown = TableCells::DisplayText(value);
         if (rows.IsOverRange(value)) {
+            // The store's mark: at or above the upper limit first, then at or below the lower.
             double v = 0;
-            double low = 0;
+            double high = 0;
             ReadNumber(value, &v);
-            shown = ReadNumber(sRangeLow, &low) && float(v) <= float(low) ? MarkNegOfl : MarkOfl;
+            shown = ReadNumber(sRangeHigh, &high) && float(v) >= float(high) ? MarkOfl : MarkNegOfl;
         }
         QCOMPARE(rows.TextMatrix(row, TableRows::ValueCol), shown);
         QCOMPARE(rows.TextMatrix(row, TableRows::SetCol), shown);
