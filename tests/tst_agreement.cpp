@@ -2,9 +2,11 @@
 // store, Data Information, the table windows with their charts, the graph, and the files
 // saved from the store and opened again. Two roads lead there: a recording against the meter
 // simulator, and a file built by the store's own routines from cell texts the meter could
-// not send. Each sample's value and each summary is read in every view and compared with the
-// store's, and the store with plain models of the readings, the differences, the mean and
-// the extremes. A failing case lists every disagreement it found.
+// not send. Each sample's value and each summary is read in every view and compared with
+// plain models of the rules: an input read through the range test of the sheet's
+// thermocouple, a difference made from its inputs, a text that is no value kept as it came,
+// the mean and the extremes of what is read, and a stamp shown as it reads. A failing case
+// lists every disagreement it found.
 
 #include "link/modSettings.h"
 #include "link/modZtComm.h"
@@ -13,9 +15,11 @@
 #include "main/frmMdiMain.h"
 #include "main/modDataStore.h"
 #include "platform/CommonDialog.h"
+#include "platform/ShowMsg.h"
 #include "tests/support/ChartPoints.h"
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterRecording.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/SwappableMeter.h"
 #include "views/GraphChart.h"
@@ -24,6 +28,8 @@
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -35,7 +41,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -74,21 +82,38 @@ qint64 roundHalfAway(qint64 num, qint64 den)
 
 constexpr qint64 kMicroPerTenth = 100000;
 
-/// A value text that is a number: decimal digits with an optional point and exponent, of a
-/// size single precision holds (the meter's routines work in it). Exact in millionths where
-/// the text has no more decimals than that.
+/// The grammar of a number: decimal digits with an optional point (a digit on one side at
+/// least) and exponent, a sign, blanks around. Captures sign, whole digits, fraction
+/// digits, exponent.
+const QRegularExpression &numberGrammar()
+{
+    static const QRegularExpression grammar(
+        QStringLiteral("^ *([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))? *$"));
+    return grammar;
+}
+
+/// A text that reads as a number by the grammar, however far: its value in single
+/// precision, a number beyond it as the infinity of its sign (how the range test and a
+/// difference take it).
+std::optional<float> singleOf(const QString &text)
+{
+    const QRegularExpressionMatch m = numberGrammar().match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
+    return std::strtof(text.trimmed().toLatin1().constData(), nullptr);
+}
+
+/// A value text: a number by the grammar of a size single precision holds. Exact in
+/// millionths where the text has no more decimals than that.
 struct Number {
     double value = 0;
     bool exact = false;
     qint64 micro = 0;
-    qint64 tenths() const { return roundHalfAway(micro, kMicroPerTenth); }
 };
 
 std::optional<Number> numberOf(const QString &text)
 {
-    static const QRegularExpression grammar(
-        QStringLiteral("^ *([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))? *$"));
-    const QRegularExpressionMatch m = grammar.match(text);
+    const QRegularExpressionMatch m = numberGrammar().match(text);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         return std::nullopt;
     bool ok = false;
@@ -130,22 +155,6 @@ bool sameNumber(const Number &a, const Number &b)
            1e-6 * std::max({1.0, std::fabs(a.value), std::fabs(b.value)});
 }
 
-/// Whether a table cell shows a store's text: a number as "#,##0.0" of it rounded half away
-/// from zero, any other text as it is, unless that text reads as a number in the table's own
-/// form (the store holding no number there).
-bool tableShows(const QString &table, const QString &store)
-{
-    const std::optional<Number> s = numberOf(store);
-    if (!s)
-        return table == store && !shownNumberOf(table);
-    const std::optional<Number> t = shownNumberOf(table);
-    if (!t)
-        return false;
-    if (s->exact && t->exact)
-        return t->micro == s->tenths() * kMicroPerTenth;
-    return sameNumber(*s, *t);
-}
-
 /// Whether two texts are the same value: numbers by their value, other texts as they are.
 bool sameValue(const QString &a, const QString &b)
 {
@@ -160,6 +169,60 @@ bool sameValue(const QString &a, const QString &b)
 QString sevenDigits(float f)
 {
     return QString::number(double(f), 'g', 7);
+}
+
+/// A decimal text rounded half away from zero to one decimal and written "#0.0", worked on
+/// its digits so that nothing but the rounding changes the value; a zero has no sign.
+QString oneDecimal(const QString &decimal)
+{
+    const QRegularExpressionMatch m = numberGrammar().match(decimal);
+    Q_ASSERT(m.hasMatch());
+    QString digits = m.captured(2) + m.captured(3);
+    qsizetype point = m.captured(2).size() + m.captured(4).toInt();
+    if (point < 0) {
+        digits.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    }
+    // The tenths and the digit that decides them.
+    if (digits.size() < point + 2)
+        digits.append(QString(point + 2 - digits.size(), QLatin1Char('0')));
+    QString kept = digits.left(point + 1);
+    if (digits[point + 1] >= QLatin1Char('5')) {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept[i] == QLatin1Char('9'))
+            kept[i--] = QLatin1Char('0');
+        if (i < 0)
+            kept.prepend(QLatin1Char('1'));
+        else
+            kept[i] = QChar(kept[i].unicode() + 1);
+    }
+    QString whole = kept.left(kept.size() - 1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const QString text = whole + QLatin1Char('.') + kept.right(1);
+    const bool negative = m.captured(1) == QLatin1String("-") && text != QLatin1String("0.0");
+    return (negative ? QStringLiteral("-") : QString()) + text;
+}
+
+/// A reading as a table shows it: a number "#,##0.0", rounded as oneDecimal rounds it with a
+/// comma between each three digits before the point; any other text (a mark, a text that
+/// is no value) as it is.
+QString tableText(const QString &reading)
+{
+    if (!numberOf(reading))
+        return reading;
+    QString text = oneDecimal(reading);
+    const qsizetype digitsFrom = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype i = text.indexOf(QLatin1Char('.')) - 3; i > digitsFrom; i -= 3)
+        text.insert(i, QLatin1Char(','));
+    return text;
+}
+
+bool tableShows(const QString &table, const QString &reading)
+{
+    return table == tableText(reading);
 }
 
 /// A reading of the meter (tenths of a degree Fahrenheit) as a recording shows it in unit:
@@ -178,20 +241,58 @@ qint64 shownTenths(int tenthsF, int unit)
     return qint64(std::trunc(sevenDigits(times10).toDouble()));
 }
 
-/// The thermocouple's limits in tenths of a degree Fahrenheit, by its letter.
+/// The thermocouple's limits in tenths of a degree Fahrenheit, by its type.
 struct Limits {
     int high;
     int low;
 };
-Limits limitsOf(const QString &letter)
+Limits limitsOf(qint16 thType)
 {
-    if (letter == QLatin1String("J"))
+    switch (thType) {
+    case ttJ:
         return {21920, -3460};
-    if (letter == QLatin1String("E"))
+    case ttE:
         return {18320, -2380};
-    if (letter == QLatin1String("T"))
+    case ttT:
         return {7520, -4180};
-    return {24980, -3280};
+    default:
+        return {24980, -3280};
+    }
+}
+
+/// A sheet's limits in its unit: as the range test compares them (single precision) and
+/// where a chart draws the marks.
+struct Range {
+    float high = 0;
+    float low = 0;
+    double highValue = 0;
+    double lowValue = 0;
+};
+Range rangeOf(qint16 thType, int unit)
+{
+    const Limits l = limitsOf(thType);
+    const QString high = tenthsText(shownTenths(l.high, unit));
+    const QString low = tenthsText(shownTenths(l.low, unit));
+    return {*singleOf(high), *singleOf(low), high.toDouble(), low.toDouble()};
+}
+
+bool isMark(const QString &text)
+{
+    return text == kOfl || text == kNegOfl || text == kOpen;
+}
+
+/// An input cell read through the range test: a number at or above the upper limit "OFL",
+/// at or below the lower one " -OFL"; any other text as it is.
+QString rangeTested(const QString &text, const Range &range)
+{
+    const std::optional<float> v = singleOf(text);
+    if (!v)
+        return text;
+    if (*v >= range.high)
+        return kOfl;
+    if (*v <= range.low)
+        return kNegOfl;
+    return text;
 }
 
 /// A reading as a recording stores it: the open mark, the over-range marks at and beyond the
@@ -200,20 +301,25 @@ QString shownReading(const QString &reading, int unit)
 {
     if (reading == QLatin1String("open"))
         return kOpen;
-    const qint64 t = shownTenths(reading.toInt(), unit);
-    const Limits k = limitsOf(QStringLiteral("K"));
-    if (t >= shownTenths(k.high, unit))
-        return kOfl;
-    if (t <= shownTenths(k.low, unit))
-        return kNegOfl;
-    return tenthsText(t);
+    return rangeTested(tenthsText(shownTenths(reading.toInt(), unit)), rangeOf(ttK, unit));
 }
 
-/// The difference of two shown inputs: the marks by their rules, else a − b to a tenth.
-QString differenceOf(const QString &a, const QString &b)
+/// The difference a − b as every view holds it: a through the range test, b as it is; an
+/// open or damaged side gives "OPEN"; then the marks; else the single-precision difference
+/// written with 7 significant digits, then to one decimal.
+QString differenceOf(const QString &first, const QString &b, const Range &range)
 {
+    const QString a = rangeTested(first, range);
     if (a == kOpen || b == kOpen)
         return kOpen;
+    const auto reading = [](const QString &t) { return t.isEmpty() || isMark(t) || singleOf(t); };
+    if (!reading(a) || !reading(b))
+        return kOpen;
+    if (a.isEmpty())
+        return QString();
+    // An empty second value asks for the range test alone.
+    if (b.isEmpty())
+        return a;
     if (a == kOfl)
         return kOfl;
     if (a == kNegOfl)
@@ -222,10 +328,35 @@ QString differenceOf(const QString &a, const QString &b)
         return kOfl;
     if (b == kOfl)
         return kNegOfl;
-    return tenthsText(numberOf(a)->tenths() - numberOf(b)->tenths());
+    const float d = *singleOf(a) - *singleOf(b);
+    if (std::isnan(d))
+        return kOpen;
+    if (std::isinf(d))
+        return d > 0 ? kOfl : kNegOfl;
+    return oneDecimal(sevenDigits(d));
 }
 
-/// The summaries of one column of sample texts, as a plain reading of them gives them.
+/// The date and time a stamp text reads as: "y/m/d h:m:s" in runs of digits that make a
+/// real date and time, written "yyyy/mm/dd" and "hh:mm:ss"; nothing for any other text.
+std::optional<std::pair<QString, QString>> readStamp(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^ *(\\d{1,5})/(\\d{1,5})/(\\d{1,5}) +(\\d{1,5}):(\\d{1,5}):(\\d{1,5}) *$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int n[6];
+    for (int i = 0; i < 6; ++i)
+        n[i] = m.captured(i + 1).toInt();
+    if (n[0] < 1 || !QDate::isValid(n[0], n[1], n[2]) || !QTime::isValid(n[3], n[4], n[5]))
+        return std::nullopt;
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return std::make_pair(
+        QStringLiteral("%1/%2/%3").arg(n[0], 4, 10, QLatin1Char('0')).arg(two(n[1]), two(n[2])),
+        QStringLiteral("%1:%2:%3").arg(two(n[3]), two(n[4]), two(n[5])));
+}
+
+/// The summaries of one column of readings, as a plain reading of them gives them.
 struct Summary {
     int maxSample = 0; // 0: no number
     int minSample = 0;
@@ -280,15 +411,32 @@ Summary summaryOf(const QStringList &texts)
     return s;
 }
 
+/// Whether a table cell shows a mean: as any number where the mean is exact, else a number
+/// shown "#,##0.0" of the same value to single precision's digits.
+bool tableShowsMean(const QString &table, const Summary &s)
+{
+    if (s.meanNumber->exact)
+        return tableShows(table, s.mean);
+    const std::optional<Number> t = shownNumberOf(table);
+    return t && sameNumber(*s.meanNumber, *t);
+}
+
 // ------------------------------------------------------------------ sequences
 
 struct Sequence {
     const char *name;
-    int unit;                    // UnitCode of the recording or of the file
-    QList<QStringList> readings; // per sample: Set, T1 to T4 in tenths of ˚F or "open"
-    QList<QStringList> texts;    // per sample: Set, T1 to T4 as cell texts (files only)
-    qint16 thType = ttK;         // the thermocouple a file names
+    int unit;                       // UnitCode of the recording or of the file (of the values)
+    QList<QStringList> readings;    // per sample: Set, T1 to T4 in tenths of ˚F or "open"
+    QList<QStringList> texts;       // per sample: Set, T1 to T4 as cell texts (files only)
+    qint16 thType = ttK;            // the thermocouple a file names
+    QStringList stamps{};           // per sample of a file: its stamp text; empty: a minute on
+    const char *known = nullptr;    // a disagreement the program still shows: every line of it
+                                    // names this text
+    const char *unitCell = nullptr; // a file's unit cell that names no unit; the file is
+                                    // then opened with the unit setting `unit`
 };
+
+const QString kNoDate = QStringLiteral("2000/0/0 0:0:0"); // as a log record can give it
 
 const QList<Sequence> &sequences()
 {
@@ -328,9 +476,11 @@ const QList<Sequence> &sequences()
           {"703", "720", "24980", "720", "-3280"},
           {"open", "open", "open", "-4000", "open"}},
          {}},
-        // Texts the meter cannot send: beyond single precision, not a number at all, a
-        // number single precision holds far beyond the limits, damaged cells (one in the
-        // tables' own number form), beside ordinary numbers.
+        // Texts the meter cannot send: numbers beyond single precision and numbers single
+        // precision holds far beyond the limits (over range as inputs, infinite as the
+        // second value of a difference), texts that are no number at all (damaged cells,
+        // one in the tables' own number form), beside ordinary numbers; one stamp that is
+        // no date.
         {"far numbers in ˚C",
          ucCelsius,
          {},
@@ -342,14 +492,38 @@ const QList<Sequence> &sequences()
           {"nan", "nan", "10.0", "1.0", "2.0"},
           {"21.0", "21.0", "10.0", "1.0", "2.0"},
           {"abc", "1,234.5", "10.0", "1.0", "2.0"},
-          {"1,2", "abc", "10.0", "1.0", "2.0"}}},
+          {"1,2", "abc", "10.0", "1.0", "2.0"},
+          {"21.0", "21.0", "abc", "1.0", "nan"},
+          {"1,234.5", "22.0", "nan", "1,234.5", "2.0"},
+          {"22.0", "22.0", "1,234.5", "3.0", "abc"},
+          {"21.0", "21.0", "1e999", "21.0", "-1e39"},
+          {"21.0", "21.0", "3e38", "21.0", "-3e38"}},
+         ttK,
+         {"", "", "", "", "", "", kNoDate},
+         // The last sample's differences, -3e+38 and 3e+38 to one decimal, are written with
+         // the digits of the nearest double instead.
+         "300000000000000012135895401846682943488.0"},
         // Numbers at and beyond the type K limits, written without the marks a recording
-        // would give them.
+        // would give them: over range as inputs, not as the second value of a difference.
         {"unmarked numbers beyond the limits in ˚C",
          ucCelsius,
          {},
          {{"20.0", "1500.0", "-250.0", "1370.0", "-200.0"},
-          {"21.0", "20.0", "20.0", "20.0", "20.0"}}},
+          {"21.0", "20.0", "20.0", "20.0", "20.0"},
+          {"1400.0", "20.0", "1500.0", "20.0", "-250.0"}},
+         ttK,
+         {"", "", kNoDate}},
+        // A file that names no unit, opened with the unit setting ˚F: its values are in ˚F,
+        // judged by the type K limits in ˚F, 2498.0 and -328.0.
+        {"a file that names no unit, opened in ˚F",
+         ucFahrenheit,
+         {},
+         {{"20.0", "1500.0", "2498.0", "-328.0", "-250.0"},
+          {"2500.0", "2497.9", "-327.9", "20.0", "1500.0"}},
+         ttK,
+         {},
+         nullptr,
+         "mV"},
         // One value written two ways, and values between two tenths.
         {"numbers written otherwise in ˚F",
          ucFahrenheit,
@@ -372,25 +546,38 @@ const QList<Sequence> &sequences()
 /// What the views must show of a sequence.
 struct Expected {
     QString unit;             // the symbol every view names
+    QString unitCell;         // the text the store keeps in its unit cells
+    Range range;              // the limits of the sheet's thermocouple in its unit
     QList<QStringList> given; // per sample: Set, T1 to T4 as put into the store
-    QList<QStringList> cells; // per sample: Set, T1 to T4, T1-T2, T3-T4; empty unknown
+    QList<QStringList> cells; // per sample: Set, T1 to T4, T1-T2, T3-T4
+    QStringList stamps;       // per sample of a file: the stamp text put in; none for a
+                              // recording, whose stamps are its clock's
 };
 
 Expected expectedOf(const Sequence &s)
 {
     Expected e;
     e.unit = kSymbols[s.unit];
+    e.unitCell = s.unitCell ? QString::fromUtf8(s.unitCell) : e.unit;
+    e.range = rangeOf(s.thType, s.unit);
     if (!s.texts.isEmpty()) {
         e.given = s.texts;
-        return e;
+    } else {
+        for (const QStringList &readings : s.readings) {
+            QStringList shown;
+            for (const QString &r : readings)
+                shown << shownReading(r, s.unit);
+            e.given << shown;
+        }
     }
-    for (const QStringList &readings : s.readings) {
-        QStringList shown;
-        for (const QString &r : readings)
-            shown << shownReading(r, s.unit);
-        e.given << shown;
-        e.cells << (shown + QStringList{differenceOf(shown[1], shown[2]),
-                                        differenceOf(shown[3], shown[4])});
+    for (int k = 1; k <= e.given.size(); ++k) {
+        const QStringList &g = e.given[k - 1];
+        e.cells << (g + QStringList{differenceOf(g[1], g[2], e.range),
+                                    differenceOf(g[3], g[4], e.range)});
+        const QString stamp = s.stamps.value(k - 1);
+        e.stamps << (stamp.isEmpty()
+                         ? QStringLiteral("2026/01/02 03:%1:00").arg(k, 2, 10, QLatin1Char('0'))
+                         : stamp);
     }
     return e;
 }
@@ -408,20 +595,37 @@ class Findings
         m_list << QStringLiteral("%1, %2: %3").arg(m_sequence, m_stage, what);
     }
     const QStringList &list() const { return m_list; }
-    /// Tells every disagreement, one line each (a failure message would be cut short), and
-    /// returns how many there were.
-    QString told() const
-    {
-        for (const QString &line : m_list)
-            qInfo().noquote() << line;
-        return QStringLiteral("%1 disagreements, each told above").arg(m_list.size());
-    }
 
   private:
     QString m_sequence;
     QString m_stage;
     QStringList m_list;
 };
+
+/// Tells every disagreement, one line each (a failure message would be cut short), and
+/// fails on them. Those that name the sequence's known text are one the program still shows:
+/// they are expected to fail until it follows the rule there.
+void verdict(const Findings &f, const char *known)
+{
+    QStringList open;
+    QStringList other;
+    for (const QString &line : f.list()) {
+        qInfo().noquote() << line;
+        (known && line.contains(QString::fromUtf8(known)) ? open : other) << line;
+    }
+    QVERIFY2(other.isEmpty(),
+             qPrintable(QStringLiteral("%1 disagreements, each told above").arg(other.size())));
+    if (known) {
+        QEXPECT_FAIL("",
+                     "the program still disagrees with the rule where the lines told name "
+                     "the known text",
+                     Continue);
+        QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("%1 disagreements naming %2, each told "
+                                                           "above")
+                                                .arg(open.size())
+                                                .arg(quoted(QString::fromUtf8(known)))));
+    }
+}
 
 const GraphChart *graphChart()
 {
@@ -443,6 +647,12 @@ QString label(const QWidget &window, const QString &name)
 {
     const auto *l = window.findChild<QLabel *>(name);
     return l ? l->text() : QStringLiteral("(no label %1)").arg(name);
+}
+
+/// A two-line label on one line, its line break shown.
+QString oneLine(QString label)
+{
+    return label.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
 }
 
 bool showsNanOrInf(const QString &text)
@@ -469,15 +679,49 @@ class ViewCheck
     QString cell(int r, int c) const { return m_store.TextMatrix(r, c); }
     /// Row in the store of sample k (from 1).
     static int rowOf(int k) { return SheetFirstDataRow + k - 1; }
-    QString stampOf(int k) const
+    /// The store's date and time cells of sample k, as one text.
+    QString storedStamp(int k) const
     {
         return cell(rowOf(k), SheetDateCol) + QLatin1Char(' ') + cell(rowOf(k), SheetTimeCol);
+    }
+    /// The date and time a view shows of sample k: those its stamp reads as, or the stamp as
+    /// it came in the date and nothing in the time. A recording's stamps are its clock's:
+    /// the store's cells.
+    std::pair<QString, QString> shownStamp(int k) const
+    {
+        if (k > m_e.stamps.size())
+            return {cell(rowOf(k), SheetDateCol), cell(rowOf(k), SheetTimeCol)};
+        const QString &text = m_e.stamps[k - 1];
+        return readStamp(text).value_or(std::make_pair(text, QString()));
+    }
+    /// The label of a labelled chart point of sample k: date and time on two lines, or the
+    /// stamp as it came.
+    QString pointLabel(int k) const
+    {
+        const auto [date, time] = shownStamp(k);
+        return time.isEmpty() ? date : date + QStringLiteral("\r\n") + time;
     }
     /// The text put into sample k's column c (Set or an input); null for a difference.
     QString given(int k, int c) const
     {
         const int i = c - SheetSetCol;
         return k >= 1 && k <= m_e.given.size() && i >= 0 && i < 5 ? m_e.given[k - 1][i] : QString();
+    }
+    /// Sample k's cell of channel ci as the store holds it, with what the views read in it
+    /// where that differs.
+    QString held(int k, int ci) const
+    {
+        const QString &text = m_texts[ci][k - 1];
+        const QString &reading = m_readings[ci][k - 1];
+        return reading == text ? quoted(text)
+                               : QStringLiteral("%1 (read %2)").arg(quoted(text), quoted(reading));
+    }
+    QString heldSet(int k) const
+    {
+        const QString text = cell(rowOf(k), SheetSetCol);
+        const QString &reading = m_sets[k - 1];
+        return reading == text ? quoted(text)
+                               : QStringLiteral("%1 (read %2)").arg(quoted(text), quoted(reading));
     }
     void unitIs(const QString &where, const QString &shown);
     void units();
@@ -495,10 +739,10 @@ class ViewCheck
     const frmDataInfo m_info;
     const int m_samples;
     QString m_axisTitle;
-    double m_high = 0; // where OFL and -OFL are drawn
-    double m_low = 0;
-    QList<QStringList> m_columns; // the store's sample texts of each channel
-    Summary m_set;                // of the set values
+    QList<QStringList> m_texts;    // the store's sample texts of each channel
+    QList<QStringList> m_readings; // what every view reads in them, by the rules
+    QStringList m_sets;            // the set values read by the rules
+    Summary m_set;                 // of the set values
 };
 
 void ViewCheck::run()
@@ -511,28 +755,33 @@ void ViewCheck::run()
         m_f.add(QStringLiteral("the store has %1 columns, a VK514 sheet 12").arg(m_store.Cols()));
         return;
     }
-    const int unit =
-        int(std::find(std::begin(kSymbols), std::end(kSymbols), m_e.unit) - std::begin(kSymbols));
-    const Limits limits = limitsOf(cell(SheetThTypeRow, SheetDateCol));
-    m_high = double(shownTenths(limits.high, unit)) / 10.0;
-    m_low = double(shownTenths(limits.low, unit)) / 10.0;
     m_axisTitle = QStringLiteral("Temp(") + m_e.unit + QLatin1Char(')');
 
-    QStringList sets;
+    // Inputs and set values through the range test; a difference made from its inputs.
     for (int k = 1; k <= m_samples; ++k)
-        sets << cell(rowOf(k), SheetSetCol);
-    m_set = summaryOf(sets);
+        m_sets << rangeTested(cell(rowOf(k), SheetSetCol), m_e.range);
+    m_set = summaryOf(m_sets);
     for (int ci = 0; ci < kChannels.size(); ++ci) {
         QStringList texts;
-        for (int k = 1; k <= m_samples; ++k)
-            texts << cell(rowOf(k), SheetFirstChannelCol + ci);
-        m_columns << texts;
+        QStringList readings;
+        for (int k = 1; k <= m_samples; ++k) {
+            const int r = rowOf(k);
+            texts << cell(r, SheetFirstChannelCol + ci);
+            if (ci < 4)
+                readings << rangeTested(texts.last(), m_e.range);
+            else
+                readings << differenceOf(cell(r, SheetFirstChannelCol + 2 * (ci - 4)),
+                                         cell(r, SheetFirstChannelCol + 2 * (ci - 4) + 1),
+                                         m_e.range);
+        }
+        m_texts << texts;
+        m_readings << readings;
     }
 
     units();
     samples();
     for (int ci = 0; ci < kChannels.size(); ++ci) {
-        const Summary model = summaryOf(m_columns[ci]);
+        const Summary model = summaryOf(m_readings[ci]);
         statistics(ci, model);
         table(ci, model);
         line(QStringLiteral("graph's %1 line").arg(kChannels[ci]), graphLine(kChannels[ci]), ci);
@@ -551,7 +800,9 @@ void ViewCheck::units()
     const auto *unitBox = m_w.findChild<QLineEdit *>(QStringLiteral("txtUnit"));
     unitIs(QStringLiteral("the information bar's unit box"),
            unitBox ? unitBox->text() : QStringLiteral("(none)"));
-    unitIs(QStringLiteral("the store's Unit cell"), cell(SheetUnitRow, SheetDateCol));
+    if (cell(SheetUnitRow, SheetDateCol) != m_e.unitCell)
+        m_f.add(QStringLiteral("the store's Unit cell holds %1, not %2")
+                    .arg(quoted(cell(SheetUnitRow, SheetDateCol)), quoted(m_e.unitCell)));
     unitIs(QStringLiteral("Data Information"), label(m_info, QStringLiteral("lblUnit")));
     const GraphChart *chart = graphChart();
     const QString graphTitle = chart ? chart->yAxis->label() : QStringLiteral("(no graph window)");
@@ -566,7 +817,8 @@ void ViewCheck::units()
 }
 
 // The store's sample cells against the plain model of what was put in: the readings as a
-// recording shows them and their differences, or the texts a file was built from.
+// recording shows them or the texts a file was built from, their differences, and the
+// stamps a file was built with.
 void ViewCheck::samples()
 {
     const int unitCol = m_store.Cols() - 1;
@@ -574,9 +826,8 @@ void ViewCheck::samples()
         for (int c = SheetSetCol; c < unitCol; ++c) {
             const QString title =
                 c == SheetSetCol ? QStringLiteral("Set") : kChannels[c - SheetFirstChannelCol];
-            const QString expected =
-                k <= m_e.cells.size() ? m_e.cells[k - 1][c - SheetSetCol] : given(k, c);
-            if (!expected.isNull() && cell(rowOf(k), c) != expected)
+            const QString expected = m_e.cells.value(k - 1).value(c - SheetSetCol);
+            if (k <= m_e.cells.size() && cell(rowOf(k), c) != expected)
                 m_f.add(QStringLiteral("sample %1, %2: the store shows %3, the readings give %4")
                             .arg(k)
                             .arg(title, quoted(cell(rowOf(k), c)), quoted(expected)));
@@ -586,8 +837,21 @@ void ViewCheck::samples()
                             .arg(k)
                             .arg(title, quoted(cell(rowOf(k), c))));
         }
-        unitIs(QStringLiteral("the store's unit cell of sample %1").arg(k),
-               cell(rowOf(k), unitCol));
+        if (cell(rowOf(k), unitCol) != m_e.unitCell)
+            m_f.add(QStringLiteral("sample %1: the store's unit cell holds %2, not %3")
+                        .arg(k)
+                        .arg(quoted(cell(rowOf(k), unitCol)), quoted(m_e.unitCell)));
+        // A stamp that reads as no date and time is kept whole in both cells.
+        if (k <= m_e.stamps.size()) {
+            const QString &text = m_e.stamps[k - 1];
+            const auto [date, time] = readStamp(text).value_or(std::make_pair(text, text));
+            if (cell(rowOf(k), SheetDateCol) != date || cell(rowOf(k), SheetTimeCol) != time)
+                m_f.add(QStringLiteral("sample %1 taken at %2: the store's date and time cells "
+                                       "hold %3 and %4, the stamp gives %5 and %6")
+                            .arg(k)
+                            .arg(quoted(text), quoted(cell(rowOf(k), SheetDateCol)),
+                                 quoted(cell(rowOf(k), SheetTimeCol)), quoted(date), quoted(time)));
+        }
     }
     for (int r = 0; r < SheetFirstDataRow; ++r) {
         for (int c = 0; c < m_store.Cols(); ++c) {
@@ -600,13 +864,13 @@ void ViewCheck::samples()
     }
 }
 
-// The store's statistics rows against the plain summary of its own samples, and Data
-// Information against the store.
+// The store's statistics rows against the plain summary of its samples as the rules read
+// them, and Data Information against the store.
 void ViewCheck::statistics(int ci, const Summary &model)
 {
     const QString &ch = kChannels[ci];
     const int col = SheetFirstChannelCol + ci;
-    const QStringList &texts = m_columns[ci];
+    const QStringList &readings = m_readings[ci];
     const struct {
         int row;
         const char *title;
@@ -616,11 +880,11 @@ void ViewCheck::statistics(int ci, const Summary &model)
     } stats[] = {
         {SheetMaxIndexRow, "MAX Index",
          model.maxSample ? QString::number(model.maxSample) : QString(), "lblMaxNo", false},
-        {SheetMaxDataRow, "MAX Data", model.maxSample ? texts[model.maxSample - 1] : QString(),
+        {SheetMaxDataRow, "MAX Data", model.maxSample ? readings[model.maxSample - 1] : QString(),
          "lblMax", true},
         {SheetMinIndexRow, "MIN Index",
          model.minSample ? QString::number(model.minSample) : QString(), "lblMinNo", false},
-        {SheetMinDataRow, "MIN Data", model.minSample ? texts[model.minSample - 1] : QString(),
+        {SheetMinDataRow, "MIN Data", model.minSample ? readings[model.minSample - 1] : QString(),
          "lblMin", true},
         {SheetAvgCountRow, "AVG Count", QString::number(model.count), "lblCnt", false},
         {SheetAvgDataRow, "AVG Data", model.mean, "lblAvg", true},
@@ -670,7 +934,8 @@ void ViewCheck::table(int ci, const Summary &model)
     line(QStringLiteral("%1 table chart").arg(ch), t->Chart().widget()->graph(0), ci);
 }
 
-// Each sample's row: its value, set value, date and time as the store holds them.
+// Each sample's row: its value and set value as the rules read them, its date and time as
+// its stamp reads.
 void ViewCheck::tableSamples(const TableRows &rows, int ci, const QString &window)
 {
     const QString &ch = kChannels[ci];
@@ -690,48 +955,63 @@ void ViewCheck::tableSamples(const TableRows &rows, int ci, const QString &windo
     }
     for (int k = 1; k <= m_samples && TableRows::FirstSampleRow + k - 1 < rows.Rows(); ++k) {
         const int tr = TableRows::FirstSampleRow + k - 1;
-        const QString stored = m_columns[ci][k - 1];
         const QString value = rows.TextMatrix(tr, TableRows::ValueCol);
-        if (!tableShows(value, stored))
-            m_f.add(QStringLiteral("sample %1, %2: the store shows %3, %4 %5%6")
+        if (!tableShows(value, m_readings[ci][k - 1]))
+            m_f.add(QStringLiteral("sample %1, %2: the store holds %3, %4 %5")
                         .arg(k)
-                        .arg(ch, quoted(stored), window, quoted(value),
-                             value == stored
-                                 ? QStringLiteral(", a number in the table's form where "
-                                                  "the store holds none")
-                                 : QString()));
-        const QString storedSet = cell(rowOf(k), SheetSetCol);
+                        .arg(ch, held(k, ci), window, quoted(value)));
         const QString set = rows.TextMatrix(tr, TableRows::SetCol);
-        if (!tableShows(set, storedSet))
-            m_f.add(QStringLiteral("sample %1, Set: the store shows %2, %3 %4")
+        if (!tableShows(set, m_sets[k - 1]))
+            m_f.add(QStringLiteral("sample %1, Set: the store holds %2, %3 %4")
                         .arg(k)
-                        .arg(quoted(storedSet), window, quoted(set)));
-        const QString stamp = rows.TextMatrix(tr, TableRows::DateCol) + QLatin1Char(' ') +
-                              rows.TextMatrix(tr, TableRows::TimeCol);
-        if (stamp != stampOf(k))
-            m_f.add(QStringLiteral("sample %1: the store's date and time are %2, %3 shows %4")
+                        .arg(heldSet(k), window, quoted(set)));
+        const std::pair<QString, QString> stamp{rows.TextMatrix(tr, TableRows::DateCol),
+                                                rows.TextMatrix(tr, TableRows::TimeCol)};
+        if (stamp != shownStamp(k))
+            m_f.add(QStringLiteral("sample %1: the store's date and time are %2, %3 shows %4 "
+                                   "and %5 (%6 and %7 expected)")
                         .arg(k)
-                        .arg(quoted(stampOf(k)), window, quoted(stamp)));
+                        .arg(quoted(storedStamp(k)), window, quoted(stamp.first),
+                             quoted(stamp.second), quoted(shownStamp(k).first),
+                             quoted(shownStamp(k).second)));
     }
 }
 
-// The average row holds the mean of the numbers; the maximum and minimum rows name the
-// sample the store names, by its value, date, time and set value.
+// The average row holds the mean of the numbers with the latest sample's date and time; the
+// maximum and minimum rows name the sample the store names, by its value, date, time and
+// set value, and follow every sample while the channel has taken in no number.
 void ViewCheck::tableSummaries(const TableRows &rows, int ci, const Summary &model,
                                const QString &window)
 {
     const QString &ch = kChannels[ci];
+    const auto rowText = [&](int row) {
+        return QStringLiteral("%1's %2 row (%3, %4 %5, set %6)")
+            .arg(window, rows.TextMatrix(row, 0), quoted(rows.TextMatrix(row, TableRows::ValueCol)),
+                 quoted(rows.TextMatrix(row, TableRows::DateCol)),
+                 quoted(rows.TextMatrix(row, TableRows::TimeCol)),
+                 quoted(rows.TextMatrix(row, TableRows::SetCol)));
+    };
+    const auto stampIs = [&](int row, int k) {
+        return std::make_pair(rows.TextMatrix(row, TableRows::DateCol),
+                              rows.TextMatrix(row, TableRows::TimeCol)) == shownStamp(k);
+    };
     const QString avg = rows.TextMatrix(TableRows::AvgRow, TableRows::ValueCol);
-    if (!tableShows(avg, model.mean))
+    if (!tableShowsMean(avg, model))
         m_f.add(QStringLiteral("%1 average: the store's samples give %2, the store's AVG Data "
                                "%3, %4's Avg row %5")
                     .arg(ch, quoted(model.mean),
                          quoted(cell(SheetAvgDataRow, SheetFirstChannelCol + ci)), window,
                          quoted(avg)));
     const QString setAvg = rows.TextMatrix(TableRows::AvgRow, TableRows::SetCol);
-    if (!tableShows(setAvg, m_set.mean))
+    if (!tableShowsMean(setAvg, m_set))
         m_f.add(QStringLiteral("Set average: the store's samples give %1, %2's Avg row %3")
                     .arg(quoted(m_set.mean), window, quoted(setAvg)));
+    if (m_samples > 0 && !stampIs(TableRows::AvgRow, m_samples))
+        m_f.add(QStringLiteral("%1 average: the latest sample %2 is stamped %3 %4, %5")
+                    .arg(ch)
+                    .arg(m_samples)
+                    .arg(quoted(shownStamp(m_samples).first), quoted(shownStamp(m_samples).second),
+                         rowText(TableRows::AvgRow)));
     const struct {
         int row;
         const char *title;
@@ -741,46 +1021,45 @@ void ViewCheck::tableSummaries(const TableRows &rows, int ci, const Summary &mod
     for (const auto &x : extremes) {
         const QString title = QLatin1String(x.title);
         const QString value = rows.TextMatrix(x.row, TableRows::ValueCol);
-        const QString stamp = rows.TextMatrix(x.row, TableRows::DateCol) + QLatin1Char(' ') +
-                              rows.TextMatrix(x.row, TableRows::TimeCol);
         const QString set = rows.TextMatrix(x.row, TableRows::SetCol);
-        const QString shown = QStringLiteral("%1's %2 row (%3, %4, set %5)")
-                                  .arg(window, title, quoted(value), quoted(stamp), quoted(set));
-        if (x.sample == 0) {
-            if (!value.isEmpty() || !stamp.trimmed().isEmpty())
-                m_f.add(QStringLiteral("%1 %2: the store names no sample (no number), %3")
-                            .arg(ch, title, shown));
+        const int k = x.sample ? x.sample : m_samples;
+        if (k == 0) {
+            if (!value.isEmpty() || !rows.TextMatrix(x.row, TableRows::DateCol).isEmpty())
+                m_f.add(QStringLiteral("%1 %2: no sample, %3").arg(ch, title, rowText(x.row)));
             continue;
         }
-        const QString stored = m_columns[ci][x.sample - 1];
-        const QString storedSet = cell(rowOf(x.sample), SheetSetCol);
-        if (!tableShows(value, stored) || stamp != stampOf(x.sample) || !tableShows(set, storedSet))
-            m_f.add(QStringLiteral("%1 %2: the store names sample %3 (%4, %5, set %6), %7")
-                        .arg(ch, title)
-                        .arg(x.sample)
-                        .arg(quoted(stored), quoted(stampOf(x.sample)), quoted(storedSet), shown));
+        if (!tableShows(value, m_readings[ci][k - 1]) || !stampIs(x.row, k) ||
+            !tableShows(set, m_sets[k - 1]))
+            m_f.add(QStringLiteral("%1 %2: %3 sample %4 (%5, %6 %7, set %8), %9")
+                        .arg(ch, title,
+                             x.sample ? QStringLiteral("the store names")
+                                      : QStringLiteral("no number yet: the latest"))
+                        .arg(k)
+                        .arg(held(k, ci), quoted(shownStamp(k).first), quoted(shownStamp(k).second),
+                             heldSet(k), rowText(x.row)));
     }
 }
 
-/// Where a chart line must have its point for a store's text: the number, or the limit an
+/// Where a chart line must have its point for a reading: the number, or the limit an
 /// over-range mark stands for; nothing for any other text.
-std::optional<double> pointFor(const QString &text, double high, double low)
+std::optional<double> pointFor(const QString &reading, const Range &range)
 {
-    if (const std::optional<Number> n = numberOf(text))
+    if (const std::optional<Number> n = numberOf(reading))
         return n->value;
-    if (text == kOfl)
-        return high;
-    if (text == kNegOfl)
-        return low;
+    if (reading == kOfl)
+        return range.highValue;
+    if (reading == kNegOfl)
+        return range.lowValue;
     return std::nullopt;
 }
 
-// A chart line against the store's column: one point at each sample's number as x where
-// the sample has one, none elsewhere.
+// A chart line against the readings: one point at each sample's number as x where the
+// sample has one, none elsewhere; on the graph a number's point carries its sample's stamp
+// as its label, a mark's none.
 void ViewCheck::line(const QString &name, const QCPGraph *graph, int ci)
 {
     const QString &ch = kChannels[ci];
-    const QStringList &texts = m_columns[ci];
+    const QStringList &readings = m_readings[ci];
     if (!graph) {
         m_f.add(QStringLiteral("%1: there is no %2").arg(ch, name));
         return;
@@ -788,7 +1067,7 @@ void ViewCheck::line(const QString &name, const QCPGraph *graph, int ci)
     QMultiMap<qint64, double> points;
     for (const QPointF &p : chartPoints(graph)) {
         if (!std::isfinite(p.y()) || !std::isfinite(p.x()) || p.x() != std::round(p.x()) ||
-            p.x() < 1 || p.x() > texts.size())
+            p.x() < 1 || p.x() > readings.size())
             m_f.add(QStringLiteral("%1: the %2 has a point (%3, %4) where no sample is")
                         .arg(ch, name)
                         .arg(p.x(), 0, 'g', 10)
@@ -796,12 +1075,11 @@ void ViewCheck::line(const QString &name, const QCPGraph *graph, int ci)
         else
             points.insert(qint64(p.x()), p.y());
     }
-    for (int k = 1; k <= texts.size(); ++k) {
+    for (int k = 1; k <= readings.size(); ++k) {
         const QList<double> ys = points.values(k);
-        const std::optional<double> y = pointFor(texts[k - 1], m_high, m_low);
-        const QString what = QStringLiteral("sample %1, %2: the store shows %3, ")
-                                 .arg(k)
-                                 .arg(ch, quoted(texts[k - 1]));
+        const std::optional<double> y = pointFor(readings[k - 1], m_e.range);
+        const QString what =
+            QStringLiteral("sample %1, %2: the store holds %3, ").arg(k).arg(ch, held(k, ci));
         if (!y) {
             if (!ys.isEmpty())
                 m_f.add(what + QStringLiteral("the %1 has a point at x %2 (y %3)")
@@ -821,6 +1099,23 @@ void ViewCheck::line(const QString &name, const QCPGraph *graph, int ci)
                                .arg(k)
                                .arg(*y, 0, 'g', 10));
         }
+    }
+    const auto *fast = qobject_cast<const FastLineSeries *>(graph);
+    for (int i = 0; fast && i < fast->Count(); ++i) {
+        const double x = fast->XValue(i);
+        if (x != std::round(x) || x < 1 || x > readings.size())
+            continue;
+        const int k = int(x);
+        const bool number = numberOf(readings[k - 1]).has_value();
+        const QString expected = number ? pointLabel(k) : QString();
+        if (fast->HasLabel(i) != number || fast->Label(i) != expected)
+            m_f.add(QStringLiteral("sample %1, %2: the store holds %3, the %4's point at x %1 "
+                                   "is labelled %5 (%6 expected)")
+                        .arg(k)
+                        .arg(ch, held(k, ci), name,
+                             fast->HasLabel(i) ? quoted(oneLine(fast->Label(i)))
+                                               : QStringLiteral("not"),
+                             number ? quoted(oneLine(expected)) : QStringLiteral("none")));
     }
 }
 
@@ -937,6 +1232,24 @@ void checkSameViews(Findings &f, const RecordingView &before, const RecordingVie
     }
 }
 
+/// Chooses a unit in Setup > Unit and answers Yes to "Unit Change?"; false when the setting
+/// did not become that unit.
+bool changeUnit(MainWindowRig &rig, int unit)
+{
+    const MsgHandler rigs =
+        SetMsgHandler([&rig](const QString &prompt, int buttons, const QString &title) {
+            rig.messages.append({prompt, buttons, title});
+            return prompt == QLatin1String("Unit Change?") ? vbYes : vbOK;
+        });
+    ModalDialog dialog([unit](QDialog &d) {
+        d.findChild<QComboBox *>(QStringLiteral("cboUnit"))->setCurrentIndex(unit);
+        d.findChild<QAbstractButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    const bool ran = rig.run("mnuSetupUnit");
+    SetMsgHandler(rigs);
+    return ran && dialog.className() == QLatin1String("frmSetupUnit") && gUnit == unit;
+}
+
 void showAllTables(frmMdiMain &w)
 {
     for (const QString &channel : kChannels)
@@ -1006,6 +1319,12 @@ class TestAgreement : public QObject
 
     void readingModel_data();
     void readingModel();
+    void rangeModel_data();
+    void rangeModel();
+    void differenceModel_data();
+    void differenceModel();
+    void stampModel_data();
+    void stampModel();
     void summaryModel();
     void recorded_data() { sequenceRows(true); }
     void recorded();
@@ -1058,14 +1377,168 @@ void TestAgreement::readingModel()
     QCOMPARE(shownReading(reading, unit), shown);
 }
 
-// The plain models of differences and summaries on the sequences' own values.
+void TestAgreement::rangeModel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("thType");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("read");
+    const int C = ucCelsius, K = ucKelvin;
+    QTest::newRow("inside") << "1369.9" << int(ttK) << C << "1369.9";
+    QTest::newRow("upper limit") << "1370.0" << int(ttK) << C << "OFL";
+    QTest::newRow("beyond the upper limit") << "1500.0" << int(ttK) << C << "OFL";
+    QTest::newRow("lower limit") << "-200.0" << int(ttK) << C << " -OFL";
+    QTest::newRow("beyond the lower limit") << "-250.0" << int(ttK) << C << " -OFL";
+    QTest::newRow("above the lower limit") << "-199.9" << int(ttK) << C << "-199.9";
+    QTest::newRow("type J upper limit") << "1200.0" << int(ttJ) << C << "OFL";
+    QTest::newRow("type J inside") << "1199.9" << int(ttJ) << C << "1199.9";
+    QTest::newRow("upper limit in K") << "1643.1" << int(ttK) << K << "OFL";
+    QTest::newRow("far, single precision holds it") << "3e38" << int(ttK) << C << "OFL";
+    QTest::newRow("far below") << "-3e38" << int(ttK) << C << " -OFL";
+    QTest::newRow("beyond single precision") << "1e39" << int(ttK) << C << "OFL";
+    QTest::newRow("beyond double precision") << "1e999" << int(ttK) << C << "OFL";
+    QTest::newRow("beyond double precision, below") << "-1e999" << int(ttK) << C << " -OFL";
+    QTest::newRow("1e308") << "1e308" << int(ttK) << C << "OFL";
+    QTest::newRow("nan") << "nan" << int(ttK) << C << "nan";
+    QTest::newRow("inf") << "inf" << int(ttK) << C << "inf";
+    QTest::newRow("thousands") << "1,234.5" << int(ttK) << C << "1,234.5";
+    QTest::newRow("decimal comma") << "1,2" << int(ttK) << C << "1,2";
+    QTest::newRow("mark") << " -OFL" << int(ttK) << C << " -OFL";
+}
+
+// The plain range test against the limits' documented values.
+void TestAgreement::rangeModel()
+{
+    QFETCH(QString, text);
+    QFETCH(int, thType);
+    QFETCH(int, unit);
+    QFETCH(QString, read);
+    QCOMPARE(rangeTested(text, rangeOf(qint16(thType), unit)), read);
+}
+
+void TestAgreement::differenceModel_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("difference");
+    QTest::newRow("0.1") << "72.5"
+                         << "72.4"
+                         << "0.1";
+    QTest::newRow("-0.2") << "72.4"
+                          << "72.6"
+                          << "-0.2";
+    QTest::newRow("7 digits, then half away: 4.95") << "5"
+                                                    << "0.05"
+                                                    << "5.0";
+    QTest::newRow("7 digits, then half away: 5.05") << "5.0"
+                                                    << "-0.05"
+                                                    << "5.1";
+    QTest::newRow("just below a twentieth") << "20.0"
+                                            << "19.95"
+                                            << "0.0";
+    QTest::newRow("no sign on zero") << "-0.04"
+                                     << "0.0"
+                                     << "0.0";
+    QTest::newRow("OFL and -OFL") << "OFL"
+                                  << " -OFL"
+                                  << "OFL";
+    QTest::newRow("-OFL and -OFL") << " -OFL"
+                                   << " -OFL"
+                                   << "OFL";
+    QTest::newRow("second OFL") << "22.2"
+                                << "OFL"
+                                << " -OFL";
+    QTest::newRow("second -OFL") << "22.2"
+                                 << " -OFL"
+                                 << "OFL";
+    QTest::newRow("OPEN wins over a mark") << " -OFL"
+                                           << "OPEN"
+                                           << "OPEN";
+    QTest::newRow("first over range") << "1500.0"
+                                      << "20.0"
+                                      << "OFL";
+    QTest::newRow("first at the lower limit") << "-200.0"
+                                              << "20.0"
+                                              << " -OFL";
+    QTest::newRow("second not range tested") << "20.0"
+                                             << "1500.0"
+                                             << "-1480.0";
+    QTest::newRow("second below the limit") << "20.0"
+                                            << "-250.0"
+                                            << "270.0";
+    QTest::newRow("first beyond single precision") << "1e39"
+                                                   << "20.0"
+                                                   << "OFL";
+    QTest::newRow("second infinite") << "21.0"
+                                     << "1e999"
+                                     << " -OFL";
+    QTest::newRow("second infinite below") << "21.0"
+                                           << "-1e39"
+                                           << "OFL";
+    QTest::newRow("second far") << "-150.0"
+                                << "3.4e38"
+                                << "-340000000000000000000000000000000000000.0";
+    QTest::newRow("second damaged") << "21.0"
+                                    << "abc"
+                                    << "OPEN";
+    QTest::newRow("second nan") << "21.0"
+                                << "nan"
+                                << "OPEN";
+    QTest::newRow("second in thousands") << "21.0"
+                                         << "1,234.5"
+                                         << "OPEN";
+    QTest::newRow("first damaged") << "abc"
+                                   << "21.0"
+                                   << "OPEN";
+    QTest::newRow("first nan") << "nan"
+                               << "21.0"
+                               << "OPEN";
+    QTest::newRow("damaged beside a mark") << "OFL"
+                                           << "abc"
+                                           << "OPEN";
+}
+
+// The plain difference against values worked out by hand (type K in ˚C).
+void TestAgreement::differenceModel()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, difference);
+    QCOMPARE(differenceOf(a, b, rangeOf(ttK, ucCelsius)), difference);
+}
+
+void TestAgreement::stampModel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("live") << "2026/01/02 03:04:05"
+                          << "2026/01/02"
+                          << "03:04:05";
+    QTest::newRow("unpadded") << "2012/3/5 7:8:9"
+                              << "2012/03/05"
+                              << "07:08:09";
+    QTest::newRow("no date") << kNoDate << QString() << QString();
+    QTest::newRow("no time of day") << "2026/01/02 24:00:00" << QString() << QString();
+    QTest::newRow("dashes") << "2026-01-02 03:04:05" << QString() << QString();
+}
+
+void TestAgreement::stampModel()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    const auto stamp = readStamp(text);
+    QCOMPARE(stamp.has_value(), !date.isNull());
+    if (stamp) {
+        QCOMPARE(stamp->first, date);
+        QCOMPARE(stamp->second, time);
+    }
+}
+
+// The plain summaries on the sequences' own values.
 void TestAgreement::summaryModel()
 {
-    QCOMPARE(differenceOf("72.5", "72.4"), QStringLiteral("0.1"));
-    QCOMPARE(differenceOf("72.4", "72.6"), QStringLiteral("-0.2"));
-    QCOMPARE(differenceOf("OFL", " -OFL"), QStringLiteral("OFL"));
-    QCOMPARE(differenceOf("22.2", "OFL"), QStringLiteral(" -OFL"));
-    QCOMPARE(differenceOf(" -OFL", "OPEN"), QStringLiteral("OPEN"));
     QCOMPARE(summaryOf({"0.1", "0.2"}).mean, QStringLiteral("0.2"));
     QCOMPARE(summaryOf({"-0.1", "-0.2"}).mean, QStringLiteral("-0.2"));
     QCOMPARE(summaryOf({"0.3", "0.4"}).mean, QStringLiteral("0.4"));
@@ -1079,10 +1552,17 @@ void TestAgreement::summaryModel()
     QCOMPARE(none.maxSample, 0);
     QCOMPARE(none.count, 1);
     QCOMPARE(none.mean, QStringLiteral("0.0"));
+    const Summary damaged = summaryOf({"1,234.5", "abc", "20.0", "1,2", " -OFL"});
+    QCOMPARE(damaged.maxSample, 3);
+    QCOMPARE(damaged.minSample, 3);
+    QCOMPARE(damaged.count, 2);
+    QCOMPARE(damaged.mean, QStringLiteral("20.0"));
     QVERIFY(tableShows("1,369.9", "1369.9") && tableShows("20.1", "20.05") &&
-            tableShows("-0.1", "-0.05") && tableShows(" -OFL", " -OFL"));
+            tableShows("-0.1", "-0.05") && tableShows(" -OFL", " -OFL") &&
+            tableShows("1,234.5", "1,234.5") && tableShows("1,234,567.0", "1234567") &&
+            tableShows("-123,456.8", "-123456.75") && tableShows("20.0", "2e1"));
     QVERIFY(!tableShows("1369.9", "1369.9") && !tableShows("0.1", "0.2") &&
-            !tableShows("OFL", " -OFL"));
+            !tableShows("OFL", " -OFL") && !tableShows("1234.5", "1,234.5"));
 }
 
 void TestAgreement::savedAndOpened(MainWindowRig &rig, const Expected &e, Findings &f)
@@ -1116,7 +1596,8 @@ void TestAgreement::recorded()
 {
     QFETCH(int, sequence);
     const Sequence &s = sequences()[sequence];
-    const Expected e = expectedOf(s);
+    Expected e = expectedOf(s);
+    e.stamps.clear();
     Findings f(QString::fromUtf8(s.name));
     SwappableMeter device(kPort);
     MainWindowRig rig(kPort, settings(kUnitSetting[s.unit], "23:59:59"));
@@ -1140,7 +1621,7 @@ void TestAgreement::recorded()
     checkSameViews(f, live, viewOf(w));
 
     savedAndOpened(rig, e, f);
-    QVERIFY2(f.list().isEmpty(), qPrintable(f.told()));
+    verdict(f, s.known);
 }
 
 // A file built by the store's own routines from the sequence's cell texts, opened with the
@@ -1162,8 +1643,7 @@ void TestAgreement::opened()
     RawData.ThType = ttK; // as the acquisition runs leave it
     for (int k = 0; k < e.given.size(); ++k) {
         const QStringList &texts = e.given[k];
-        ConvData.DateTime =
-            QStringLiteral("2026/01/02 03:%1:00").arg(k + 1, 2, 10, QLatin1Char('0'));
+        ConvData.DateTime = e.stamps[k];
         ConvData.SetTemp = texts[0];
         ConvData.T1 = texts[1];
         ConvData.T2 = texts[2];
@@ -1171,18 +1651,31 @@ void TestAgreement::opened()
         ConvData.T4 = texts[4];
         AddDataRow(sheet);
     }
+    if (s.unitCell) {
+        sheet.setTextMatrix(SheetUnitRow, SheetDateCol, e.unitCell);
+        for (int r = SheetFirstDataRow; r < sheet.Rows(); ++r)
+            sheet.setTextMatrix(r, sheet.Cols() - 1, e.unitCell);
+    }
     const QString built = path(QStringLiteral("built.csv"));
     QVERIFY(sheet.SaveGrid(built, FlexGrid::flexFileCommaText));
     f.stage(QStringLiteral("the store's own file"));
     checkFile(f, built, u',', sheet);
 
     RawData.Model = mcUnknown;
-    MainWindowRig rig(0, settings(kUnitSetting[(s.unit + 1) % 3], "00:00:01"));
+    const int setting = s.unitCell ? s.unit : (s.unit + 1) % 3;
+    MainWindowRig rig(0, settings(kUnitSetting[setting], "00:00:01"));
     QVERIFY(rig.load());
     frmMdiMain &w = rig.window();
     showAllTables(w);
     QVERIFY(run(rig, "mnuFileOpen", built));
-    QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.value(0).prompt));
+    if (s.unitCell) {
+        QCOMPARE(rig.messages.size(), 1);
+        QCOMPARE(rig.messages[0].prompt,
+                 QStringLiteral("The file names no known unit (%1): its values are shown in %2.")
+                     .arg(quoted(e.unitCell), e.unit));
+    } else {
+        QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.value(0).prompt));
+    }
     f.stage(QStringLiteral("opened, table windows open before"));
     checkViews(w, e, f);
     const RecordingView first = viewOf(w);
@@ -1195,7 +1688,17 @@ void TestAgreement::opened()
     checkSameViews(f, first, viewOf(w));
 
     savedAndOpened(rig, e, f);
-    QVERIFY2(f.list().isEmpty(), qPrintable(f.told()));
+
+    // Setup > Unit changes the unit of the next run; the file stays in the unit it was
+    // opened in, in the views open and in those opened afterwards.
+    QVERIFY(changeUnit(rig, (setting + 1) % 3));
+    f.stage(QStringLiteral("after Setup > Unit, table windows open before"));
+    checkViews(w, e, f);
+    QVERIFY(closeAllTables(w));
+    showAllTables(w);
+    f.stage(QStringLiteral("after Setup > Unit, table windows opened afterwards"));
+    checkViews(w, e, f);
+    verdict(f, s.known);
 }
 
 QTEST_MAIN(TestAgreement)
