@@ -14,8 +14,10 @@
 #include "platform/ShowMsg.h"
 #include "tests/support/ChartPoints.h"
 #include "tests/support/MainWindowRig.h"
+#include "tests/support/MeterRecording.h"
 #include "tests/support/MeterSimulator.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/RecordingView.h"
 #include "tests/support/SimulatorLog.h"
 #include "tests/support/SwappableMeter.h"
 #include "views/FastLineSeries.h"
@@ -40,14 +42,9 @@ namespace
 {
 
 constexpr int kPort = 5;
-constexpr int kLinkMs = 10000;
+constexpr int kLinkMs = LinkWaitMs;
 const QString kBase = QStringLiteral("VK510 Logging Software for USB");
 const QString kDegF = QStringLiteral("\u02DAF");
-
-QByteArray settings(const QByteArray &unit, const QByteArray &interval)
-{
-    return "[COMM]\r\nPort=0\r\n[OPTION]\r\nUnit=" + unit + "\r\nInterval=" + interval + "\r\n";
-}
 
 // What the views are told, in order.
 struct ViewEvents {
@@ -99,15 +96,6 @@ int recordRequests(const MeterSimulator &sim)
     return n;
 }
 
-frmTableData *tableWindow(frmMdiMain &w, const QString &channel)
-{
-    for (frmTableData *t : w.findChildren<frmTableData *>()) {
-        if (t->msInput == channel)
-            return t;
-    }
-    return nullptr;
-}
-
 // Start, Stop and interval entry of a table window: "on off on".
 QString buttonState(const frmTableData &t)
 {
@@ -115,16 +103,6 @@ QString buttonState(const frmTableData &t)
     return QStringList{on(t.tlbMenuButton(1)->isEnabled()), on(t.tlbMenuButton(2)->isEnabled()),
                        on(t.IntervalEntry()->Enabled())}
         .join(QLatin1Char(' '));
-}
-
-// "x:y" of every point of a chart line, y to one decimal (a live difference is drawn
-// unrounded: 12.19998 for 295.3 - 283.1).
-QString linePoints(const QCPGraph *line)
-{
-    QStringList points;
-    for (const QPointF &p : chartPoints(line))
-        points << QStringLiteral("%1:%2").arg(p.x()).arg(p.y(), 0, 'f', 1);
-    return points.join(QLatin1Char(' '));
 }
 
 // The same value, "#0.0", at x = 1 ... n.
@@ -136,126 +114,12 @@ QString flatLine(int n, const QString &y)
     return points.join(QLatin1Char(' '));
 }
 
-bool connected(MainWindowRig &rig)
-{
-    return QTest::qWaitFor([&] { return rig.window().Model() != mcUnknown; }, kLinkMs);
-}
-
-// Plugs the meter in with these switches, loads the main window and waits for the link.
-bool plugInAndConnect(SwappableMeter &device, const QStringList &meter, MainWindowRig &rig)
-{
-    return device.plugIn(meter) && rig.load() && connected(rig);
-}
-
-// What the user sees of a recording, dates and times left out (two recordings of the same
-// readings are taken at different times): every cell of the store, the statistics window,
-// each table window's rows and chart, and the graph.
-struct RecordingView {
-    QStringList store;
-    QStringList info;
-    QStringList tables;
-    QStringList graph;
-};
-
-RecordingView viewOf(frmMdiMain &w)
-{
-    RecordingView v;
-    const FlexGrid &store = w.grdFile;
-    for (int r = 0; r < store.Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < store.Cols(); ++c) {
-            const bool stamp = (r == SheetDateRow || r >= SheetFirstDataRow) &&
-                               (c == SheetDateCol || c == SheetTimeCol);
-            cells << (stamp ? QStringLiteral("-") : store.TextMatrix(r, c));
-        }
-        v.store << QStringLiteral("row %1: ").arg(r) + cells.join(QLatin1Char('|'));
-    }
-    frmDataInfo info(&w);
-    QList<QLabel *> labels = info.findChildren<QLabel *>();
-    std::sort(labels.begin(), labels.end(),
-              [](const QLabel *a, const QLabel *b) { return a->objectName() < b->objectName(); });
-    for (const QLabel *label : labels)
-        v.info << label->objectName() + QLatin1Char('=') + label->text();
-    QList<frmTableData *> tables = w.findChildren<frmTableData *>();
-    std::sort(tables.begin(), tables.end(),
-              [](const frmTableData *a, const frmTableData *b) { return a->msInput < b->msInput; });
-    for (const frmTableData *t : tables) {
-        for (int r = 0; r < t->Rows().Rows(); ++r) {
-            QStringList cells;
-            for (int c : {0, 3, 4, 5})
-                cells << t->Rows().TextMatrix(r, c);
-            v.tables << t->msInput + QStringLiteral(" row %1: ").arg(r) +
-                            cells.join(QLatin1Char('|'));
-        }
-        QStringList points;
-        for (const QPointF &p : chartPoints(t->Chart().widget()->graph(0)))
-            points << QStringLiteral("%1:%2").arg(p.x()).arg(p.y(), 0, 'g', 10);
-        v.tables << t->msInput + QStringLiteral(" chart ") + t->Chart().LeftTitle() +
-                        QLatin1Char(' ') + points.join(QLatin1Char(' '));
-    }
-    if (frmGraphData *graph = frmGraphData::loaded()) {
-        auto *chart = graph->findChild<GraphChart *>(QStringLiteral("grpData"));
-        v.graph << chart->yAxis->label();
-        // A live difference is drawn unrounded (12.19998 for 295.3 - 283.1), a rebuilt one
-        // as the store holds it: one decimal shows what the user reads.
-        for (int i = 0; i < chart->graphCount(); ++i)
-            v.graph << chart->graph(i)->name() + QLatin1Char(' ') + linePoints(chart->graph(i));
-    }
-    return v;
-}
-
 void compareViews(const RecordingView &actual, const RecordingView &expected)
 {
     QCOMPARE(actual.store, expected.store);
     QCOMPARE(actual.info, expected.info);
     QCOMPARE(actual.tables, expected.tables);
     QCOMPARE(actual.graph, expected.graph);
-}
-
-// The meter's readings of one sample: tenths of a degree Fahrenheit or "open" for the fifth
-// value (Set) and T1 to T4.
-using Readings = QStringList;
-
-// The text the link gives for a reading.
-QString readingText(const QString &tenths)
-{
-    if (tenths == QLatin1String("open"))
-        return MarkOpen;
-    const int t = tenths.toInt();
-    return QStringLiteral("%1%2.%3")
-        .arg(t < 0 ? "-" : "")
-        .arg(std::abs(t) / 10)
-        .arg(std::abs(t) % 10);
-}
-
-// Has the meter send these readings, waits until the link holds them, and takes one sample
-// as a tick of the recording timer takes it (the recording's own interval is a day, so no
-// other tick comes).
-bool takeSample(MeterSimulator &sim, MainWindowRig &rig, const Readings &readings)
-{
-    static const char *const names[] = {"room", "t1", "t2", "t3", "t4"};
-    for (int i = 0; i < 5; ++i) {
-        if (!sim.command(QStringLiteral("set %1 %2").arg(QLatin1String(names[i]), readings[i])))
-            return false;
-    }
-    clsComm *link = rig.link();
-    const auto holds = [&] {
-        return link->RoomTemp() == readingText(readings[0]) &&
-               link->T1() == readingText(readings[1]) && link->T2() == readingText(readings[2]) &&
-               link->T3() == readingText(readings[3]) && link->T4() == readingText(readings[4]);
-    };
-    if (!QTest::qWaitFor(holds, kLinkMs))
-        return false;
-    frmMdiMain &w = rig.window();
-    auto *timer = w.findChild<QTimer *>(QStringLiteral("GrpTimer"));
-    const int rows = w.grdFile.Rows();
-    // A tick before the link has read the meter again since the start takes nothing.
-    return QTest::qWaitFor(
-        [&] {
-            QMetaObject::invokeMethod(timer, "timeout");
-            return w.grdFile.Rows() == rows + 1;
-        },
-        kLinkMs);
 }
 
 // Setup > Unit to another unit, answered Continue Data; whileAsked runs while the question
