@@ -430,8 +430,6 @@ struct Sequence {
     QList<QStringList> texts;       // per sample: Set, T1 to T4 as cell texts (files only)
     qint16 thType = ttK;            // the thermocouple a file names
     QStringList stamps{};           // per sample of a file: its stamp text; empty: a minute on
-    const char *known = nullptr;    // a disagreement the program still shows: every line of it
-                                    // names this text
     const char *unitCell = nullptr; // a file's unit cell that names no unit; the file is
                                     // then opened with the unit setting `unit`
 };
@@ -499,10 +497,7 @@ const QList<Sequence> &sequences()
           {"21.0", "21.0", "1e999", "21.0", "-1e39"},
           {"21.0", "21.0", "3e38", "21.0", "-3e38"}},
          ttK,
-         {"", "", "", "", "", "", kNoDate},
-         // The last sample's differences, -3e+38 and 3e+38 to one decimal, are written with
-         // the digits of the nearest double instead.
-         "300000000000000012135895401846682943488.0"},
+         {"", "", "", "", "", "", kNoDate}},
         // Numbers at and beyond the type K limits, written without the marks a recording
         // would give them: over range as inputs, not as the second value of a difference.
         {"unmarked numbers beyond the limits in ˚C",
@@ -522,7 +517,6 @@ const QList<Sequence> &sequences()
           {"2500.0", "2497.9", "-327.9", "20.0", "1500.0"}},
          ttK,
          {},
-         nullptr,
          "mV"},
         // One value written two ways, and values between two tenths.
         {"numbers written otherwise in ˚F",
@@ -603,28 +597,13 @@ class Findings
 };
 
 /// Tells every disagreement, one line each (a failure message would be cut short), and
-/// fails on them. Those that name the sequence's known text are one the program still shows:
-/// they are expected to fail until it follows the rule there.
-void verdict(const Findings &f, const char *known)
+/// fails on them.
+void verdict(const Findings &f)
 {
-    QStringList open;
-    QStringList other;
-    for (const QString &line : f.list()) {
+    for (const QString &line : f.list())
         qInfo().noquote() << line;
-        (known && line.contains(QString::fromUtf8(known)) ? open : other) << line;
-    }
-    QVERIFY2(other.isEmpty(),
-             qPrintable(QStringLiteral("%1 disagreements, each told above").arg(other.size())));
-    if (known) {
-        QEXPECT_FAIL("",
-                     "the program still disagrees with the rule where the lines told name "
-                     "the known text",
-                     Continue);
-        QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("%1 disagreements naming %2, each told "
-                                                           "above")
-                                                .arg(open.size())
-                                                .arg(quoted(QString::fromUtf8(known)))));
-    }
+    QVERIFY2(f.list().isEmpty(),
+             qPrintable(QStringLiteral("%1 disagreements, each told above").arg(f.list().size())));
 }
 
 const GraphChart *graphChart()
@@ -1621,7 +1600,7 @@ void TestAgreement::recorded()
     checkSameViews(f, live, viewOf(w));
 
     savedAndOpened(rig, e, f);
-    verdict(f, s.known);
+    verdict(f);
 }
 
 // A file built by the store's own routines from the sequence's cell texts, opened with the
@@ -1698,7 +1677,7 @@ void TestAgreement::opened()
     showAllTables(w);
     f.stage(QStringLiteral("after Setup > Unit, table windows opened afterwards"));
     checkViews(w, e, f);
-    verdict(f, s.known);
+    verdict(f);
 }
 
 QTEST_MAIN(TestAgreement)
