@@ -4,7 +4,7 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/support/GridText.h"
-#include "views/TableStamps.h"
+#include "views/rules/TableStamps.h"
 
 #include <QDir>
 #include <QFile>

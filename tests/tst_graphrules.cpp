@@ -2,9 +2,9 @@
 // texts, what counts as a plottable value, the cursor's rounding, the block index that
 // draws long lines per pixel, and the segments a line is painted with.
 #include "link/modZtComm.h"
-#include "views/MinMaxIndex.h"
-#include "views/TableValue.h"
-#include "views/modGraph.h"
+#include "views/rules/MinMaxIndex.h"
+#include "views/rules/TableValue.h"
+#include "views/rules/modGraph.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

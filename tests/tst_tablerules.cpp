@@ -7,12 +7,12 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/support/ShownNumber.h"
-#include "views/PointTimeTexts.h"
-#include "views/StampTexts.h"
-#include "views/TableCells.h"
-#include "views/TableRows.h"
-#include "views/TableStamps.h"
-#include "views/TableValue.h"
+#include "views/rules/PointTimeTexts.h"
+#include "views/rules/StampTexts.h"
+#include "views/rules/TableCells.h"
+#include "views/rules/TableRows.h"
+#include "views/rules/TableStamps.h"
+#include "views/rules/TableValue.h"
 
 #include <QSet>
 #include <QtTest>

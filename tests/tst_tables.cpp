@@ -13,7 +13,7 @@
 #include "views/TableChart.h"
 #include "views/TableDataModel.h"
 #include "views/TableGridView.h"
-#include "views/TableRows.h"
+#include "views/rules/TableRows.h"
 #include "views/frmGraphData.h"
 #include "views/frmTableData.h"
 

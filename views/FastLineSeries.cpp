@@ -1,6 +1,6 @@
 #include "views/FastLineSeries.h"
 
-#include "views/modGraph.h"
+#include "views/rules/modGraph.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // as runs of consecutive sample numbers, which one recording or file makes a single run of.
 // The kit's line then draws, hit-tests and ranges from them.
 
-#include "views/MinMaxIndex.h"
+#include "views/rules/MinMaxIndex.h"
 
 #include <qcustomplot.h>
 

@@ -3,7 +3,7 @@
 #include "views/SamplePlot.h"
 #include "views/SampleTicker.h"
 #include "views/ValueTicker.h"
-#include "views/modGraph.h"
+#include "views/rules/modGraph.h"
 
 #include <QEvent>
 #include <QPrinter>

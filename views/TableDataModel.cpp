@@ -1,6 +1,6 @@
 #include "views/TableDataModel.h"
 
-#include "views/TableRows.h"
+#include "views/rules/TableRows.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
 #include "views/ValueTicker.h"
 
-#include "views/TableCells.h"
+#include "views/rules/TableCells.h"
 
 #include <QFontMetrics>
 

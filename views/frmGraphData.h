@@ -8,8 +8,8 @@
 
 #include "main/modDataStore.h"
 #include "views/DeskLinks.h"
-#include "views/PointTimeTexts.h"
-#include "views/modGraph.h"
+#include "views/rules/PointTimeTexts.h"
+#include "views/rules/modGraph.h"
 #include <QColor>
 
 #include <QPointer>

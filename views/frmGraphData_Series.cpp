@@ -11,8 +11,8 @@
 #include "views/FastLineSeries.h"
 #include "views/GraphChart.h"
 #include "views/GraphCursorTool.h"
-#include "views/TableValue.h"
-#include "views/modGraph.h"
+#include "views/rules/TableValue.h"
+#include "views/rules/modGraph.h"
 
 #include <QAction>
 #include <QCoreApplication>

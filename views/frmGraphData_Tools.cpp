@@ -9,7 +9,7 @@
 #include "views/FastLineSeries.h"
 #include "views/GraphChart.h"
 #include "views/GraphCursorTool.h"
-#include "views/modGraph.h"
+#include "views/rules/modGraph.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // and the channel's trend chart. Any number of them; the main window opens one per channel.
 
 #include "views/DeskLinks.h"
-#include "views/TableRows.h"
+#include "views/rules/TableRows.h"
 
 #include <QPointer>
 #include <QString>

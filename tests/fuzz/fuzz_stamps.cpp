@@ -14,10 +14,10 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "views/PointTimeTexts.h"
-#include "views/StampCode.h"
-#include "views/StampTexts.h"
-#include "views/TableStamps.h"
+#include "views/rules/PointTimeTexts.h"
+#include "views/rules/StampCode.h"
+#include "views/rules/StampTexts.h"
+#include "views/rules/TableStamps.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -14,7 +14,7 @@
 #include "main/modDataStore.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/support/ShownNumber.h"
-#include "views/TableCells.h"
+#include "views/rules/TableCells.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

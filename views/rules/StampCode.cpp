@@ -1,4 +1,4 @@
-#include "views/StampCode.h"
+#include "views/rules/StampCode.h"
 
 #include "link/SampleStamp.h"
 

@@ -3,7 +3,7 @@
 // points at x = k + 1 (every line shares x). A million samples take a StampTexts code of 8
 // bytes each; a text that is no stamp (a damaged file's cell) is kept as it came.
 
-#include "views/StampTexts.h"
+#include "views/rules/StampTexts.h"
 
 #include <QByteArrayView>
 #include <QString>

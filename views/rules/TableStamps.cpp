@@ -1,9 +1,9 @@
-#include "views/TableStamps.h"
+#include "views/rules/TableStamps.h"
 
 #include "link/SampleStamp.h"
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
-#include "views/StampCode.h"
+#include "views/rules/StampCode.h"
 
 void TableStamps::Clear()
 {

@@ -1,7 +1,7 @@
-#include "views/TableValue.h"
+#include "views/rules/TableValue.h"
 
 #include "platform/FlexGrid.h"
-#include "views/modGraph.h"
+#include "views/rules/modGraph.h"
 
 TableValue TableValue::FromText(const QString &text)
 {

@@ -3,7 +3,7 @@
 // text read as the table shows it, "yyyy/mm/dd" and "hh:mm:ss", or, when it is no real date
 // and time, the text as it came in the date cell.
 
-#include "views/StampTexts.h"
+#include "views/rules/StampTexts.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -9,9 +9,9 @@
 // the same way, and every rule reads them as the text they show.
 
 #include "link/SampleStamp.h"
-#include "views/TableCells.h"
-#include "views/TableStamps.h"
-#include "views/TableValue.h"
+#include "views/rules/TableCells.h"
+#include "views/rules/TableStamps.h"
+#include "views/rules/TableValue.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "views/PointTimeTexts.h"
+#include "views/rules/PointTimeTexts.h"
 
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
-#include "views/StampCode.h"
+#include "views/rules/StampCode.h"
 
 void PointTimeTexts::Reset()
 {

@@ -1,4 +1,4 @@
-#include "views/TableCells.h"
+#include "views/rules/TableCells.h"
 
 #include <limits>
 

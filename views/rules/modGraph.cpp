@@ -1,4 +1,4 @@
-#include "views/modGraph.h"
+#include "views/rules/modGraph.h"
 
 #include "link/modZtComm.h"
 

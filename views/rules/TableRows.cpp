@@ -1,9 +1,9 @@
-#include "views/TableRows.h"
+#include "views/rules/TableRows.h"
 
 #include "link/SampleChannels.h"
 #include "link/modZtComm.h"
 #include "platform/FlexGrid.h"
-#include "views/StoreChannel.h"
+#include "views/rules/StoreChannel.h"
 
 // ---------------------------------------------------------------- the table
 

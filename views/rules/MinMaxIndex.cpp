@@ -1,4 +1,4 @@
-#include "views/MinMaxIndex.h"
+#include "views/rules/MinMaxIndex.h"
 
 void MinMaxIndex::Clear()
 {

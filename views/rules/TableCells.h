@@ -6,7 +6,7 @@
 // takes: so a kept text never reads back as a number, however much it looks like one.
 
 #include "link/ValueCodes.h"
-#include "views/TableValue.h"
+#include "views/rules/TableValue.h"
 
 #include "platform/TextTable.h"
 

@@ -1,6 +1,6 @@
-#include "views/StampTexts.h"
+#include "views/rules/StampTexts.h"
 
-#include "views/StampCode.h"
+#include "views/rules/StampCode.h"
 
 #include <algorithm>
 

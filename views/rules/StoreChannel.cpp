@@ -1,4 +1,4 @@
-#include "views/StoreChannel.h"
+#include "views/rules/StoreChannel.h"
 
 #include "link/SampleChannels.h"
 #include "main/modDataStore.h"
