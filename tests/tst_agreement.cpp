@@ -20,6 +20,7 @@
 #include "tests/support/MainWindowRig.h"
 #include "tests/support/MeterRecording.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/PlainDiffTemp.h"
 #include "tests/support/RecordingView.h"
 #include "tests/support/SwappableMeter.h"
 #include "views/GraphChart.h"
@@ -276,11 +277,6 @@ Range rangeOf(qint16 thType, int unit)
     return {*singleOf(high), *singleOf(low), high.toDouble(), low.toDouble()};
 }
 
-bool isMark(const QString &text)
-{
-    return text == kOfl || text == kNegOfl || text == kOpen;
-}
-
 /// An input cell read through the range test: a number at or above the upper limit "OFL",
 /// at or below the lower one " -OFL"; any other text as it is.
 QString rangeTested(const QString &text, const Range &range)
@@ -309,31 +305,9 @@ QString shownReading(const QString &reading, int unit)
 /// written with 7 significant digits, then to one decimal.
 QString differenceOf(const QString &first, const QString &b, const Range &range)
 {
-    const QString a = rangeTested(first, range);
-    if (a == kOpen || b == kOpen)
-        return kOpen;
-    const auto reading = [](const QString &t) { return t.isEmpty() || isMark(t) || singleOf(t); };
-    if (!reading(a) || !reading(b))
-        return kOpen;
-    if (a.isEmpty())
-        return QString();
-    // An empty second value asks for the range test alone.
-    if (b.isEmpty())
-        return a;
-    if (a == kOfl)
-        return kOfl;
-    if (a == kNegOfl)
-        return b == kNegOfl ? kOfl : kNegOfl;
-    if (b == kNegOfl)
-        return kOfl;
-    if (b == kOfl)
-        return kNegOfl;
-    const float d = *singleOf(a) - *singleOf(b);
-    if (std::isnan(d))
-        return kOpen;
-    if (std::isinf(d))
-        return d > 0 ? kOfl : kNegOfl;
-    return oneDecimal(sevenDigits(d));
+    return PlainDiffTemp::Of(
+        first, b, [&range](const QString &a) { return rangeTested(a, range); }, singleOf,
+        [](float d) { return oneDecimal(sevenDigits(d)); });
 }
 
 /// The date and time a stamp text reads as: "y/m/d h:m:s" in runs of digits that make a

@@ -15,6 +15,7 @@
 #include "main/modDataStore.h"
 #include "platform/FlexGrid.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/PlainDiffTemp.h"
 
 #include <QByteArray>
 #include <QList>
@@ -335,35 +336,15 @@ std::string plainRangeMark(const std::string &a, const PlainLimits &limits)
 /// written with 7 significant digits.
 std::string plainDiffTemp(const std::string &a0, const std::string &b, const PlainLimits &limits)
 {
-    const std::string a = plainRangeMark(a0, limits);
-    if (b.empty())
-        return a;
-    if (a.empty())
-        return a;
-    // A text that is neither a number nor a mark is no reading: as an open input.
-    const auto reading = [](const std::string &s) {
-        return s == kOfl || s == kNegOfl || s == kOpen || plainSingle(s).has_value();
-    };
-    if (a == kOpen || b == kOpen || !reading(a) || !reading(b))
-        return kOpen;
-    if (a == kOfl)
-        return kOfl;
-    if (a == kNegOfl)
-        return b == kNegOfl ? kOfl : kNegOfl;
-    if (b == kNegOfl)
-        return kOfl;
-    if (b == kOfl)
-        return kNegOfl;
-    const float d = *plainSingle(a) - *plainSingle(b);
-    if (std::isnan(d))
-        return kOpen;
-    if (std::isinf(d))
-        return d > 0 ? kOfl : kNegOfl;
-    if (d == 0)
-        return "0";
-    char buf[32] = {};
-    std::snprintf(buf, sizeof buf, "%.7G", double(d));
-    return buf;
+    return PlainDiffTemp::Of(
+        a0, b, [&limits](const std::string &a) { return plainRangeMark(a, limits); }, plainSingle,
+        [](float d) {
+            if (d == 0)
+                return std::string("0");
+            char buf[32] = {};
+            std::snprintf(buf, sizeof buf, "%.7G", double(d));
+            return std::string(buf);
+        });
 }
 
 bool hasNanOrInf(const QString &text)
