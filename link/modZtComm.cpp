@@ -107,21 +107,24 @@ bool ReplacesCurrent(const NumberReading &current, const NumberReading &value, B
     return beyond(static_cast<float>(value.Value), static_cast<float>(current.Value));
 }
 
-/// The mark that an out-of-range numeric text becomes, or the text itself.
-QString RangeMark(const QString &a)
-{
-    // A number far beyond what single precision holds is far beyond every limit too.
+/// A text as DiffTemp reads it, each text once: a number's value, else whether it is a mark.
+struct DiffOperand {
+    bool number = false;
     double value = 0;
-    if (!ReadNumber(a, &value))
-        return a;
-    const QString *mark = RangeMarkOf(SaturatedSingle(value));
-    return mark ? *mark : a;
-}
+    const QString *mark = nullptr; // MarkOfl, MarkNegOfl or MarkOpen; nullptr for other texts
+};
 
-/// Whether a text is a reading at all: a number (however far) or one of the marks.
-bool IsReading(const QString &s)
+DiffOperand ReadDiffOperand(const QString &s)
 {
-    return s == MarkOfl || s == MarkNegOfl || s == MarkOpen || ReadNumber(s, nullptr);
+    DiffOperand r;
+    r.number = ReadNumber(s, &r.value);
+    if (!r.number) {
+        for (const QString *mark : {&MarkOfl, &MarkNegOfl, &MarkOpen}) {
+            if (s == *mark)
+                r.mark = mark;
+        }
+    }
+    return r;
 }
 
 /// A limit text read as the tests read it, again only when the text changes.
@@ -423,27 +426,29 @@ bool IsMinValue(const NumberReading &current, const NumberReading &value)
 
 QString DiffTemp(const QString &a0, const QString &b)
 {
-    const QString a = RangeMark(a0);
-    if (b.isEmpty())
-        return a;
-    if (a.isEmpty())
-        return a; // nothing to take from
+    DiffOperand a = ReadDiffOperand(a0);
+    // The over-range test of the first value; a number far beyond what single precision
+    // holds is far beyond every limit too.
+    if (a.number) {
+        a.mark = RangeMarkOf(SaturatedSingle(a.value));
+        a.number = a.mark == nullptr;
+    }
+    if (b.isEmpty() || a0.isEmpty())
+        return a.mark ? *a.mark : a0;
+    const DiffOperand second = ReadDiffOperand(b);
     // A damaged cell is no reading, as an open input is none: no difference to tell.
-    if (a == MarkOpen || b == MarkOpen || !IsReading(a) || !IsReading(b))
+    if (a.mark == &MarkOpen || second.mark == &MarkOpen || !(a.number || a.mark) ||
+        !(second.number || second.mark))
         return MarkOpen;
-    if (a == MarkOfl)
+    if (a.mark == &MarkOfl)
         return MarkOfl;
-    if (a == MarkNegOfl)
-        return b == MarkNegOfl ? MarkOfl : MarkNegOfl;
-    if (b == MarkNegOfl)
+    if (a.mark == &MarkNegOfl)
+        return second.mark == &MarkNegOfl ? MarkOfl : MarkNegOfl;
+    if (second.mark == &MarkNegOfl)
         return MarkOfl;
-    if (b == MarkOfl)
+    if (second.mark == &MarkOfl)
         return MarkNegOfl;
-    double x = 0;
-    double y = 0;
-    ReadNumber(a, &x);
-    ReadNumber(b, &y);
-    const float d = SaturatedSingle(x) - SaturatedSingle(y);
+    const float d = SaturatedSingle(a.value) - SaturatedSingle(second.value);
     if (std::isnan(d))
         return MarkOpen; // two infinities: no difference to tell
     // Beyond what single precision holds: over range, like a difference with a mark.
@@ -455,6 +460,12 @@ QString DiffTemp(const QString &a0, const QString &b)
 QString DifferenceText(const QString &a, const QString &b)
 {
     return OneDecimalText(DiffTemp(a, b));
+}
+
+bool TenthsInsideLimits(QByteArrayView cell, qint64 &tenths)
+{
+    // TenthsOfText's value, tenths / 10.0, is what reading the text gives.
+    return TenthsOfText(cell, tenths) && !RangeMarkOf(float(double(tenths) / 10.0));
 }
 
 bool DifferenceTenths(qint64 a, qint64 b, qint64 &tenths)

@@ -225,6 +225,11 @@ bool IsMinValue(const NumberReading &current, const NumberReading &value);
 /// reading (a damaged cell) gives "OPEN", as an open input does; a difference beyond single
 /// precision is over range.
 QString DiffTemp(const QString &a, const QString &b);
+/// The short way of DiffTemp(cell, "") for the cells nearly every sample holds: true, with
+/// its tenths, for a number written as TenthsText writes it (TenthsOfText) strictly inside
+/// the limits, which DiffTemp gives back as it stands; false for any other cell, which the
+/// caller reads through DiffTemp.
+bool TenthsInsideLimits(QByteArrayView cell, qint64 &tenths);
 /// The difference channel's value a − b as every view shows and keeps it: DiffTemp written
 /// "#0.0" (a mark or another text unchanged). The rows, statistics, charts and files of a
 /// difference all hold this one-decimal value.

@@ -100,10 +100,9 @@ void TakeInMeans(DataSheet &grid, int end)
             const QByteArrayView v = grid.cellUtf8(r, c);
             if (v.isEmpty())
                 break;
-            // Nearly every cell: a number of tenths inside the limits.
+            // Nearly every cell: a number of tenths, inside the limits for an input.
             qint64 tenths = 0;
-            if (TenthsOfText(v, tenths) &&
-                (!IsInputColumn(grid, c) || !RangeMarkOf(float(double(tenths) / 10.0))))
+            if (IsInputColumn(grid, c) ? TenthsInsideLimits(v, tenths) : TenthsOfText(v, tenths))
                 grid.Mean(c).AddTenths(tenths);
             else
                 grid.Mean(c).Add(StatisticsValue(grid, r, c));

@@ -60,6 +60,7 @@ class TestMeasure : public QObject
     void differenceText_data();
     void differenceText();
     void differenceTenthsIsDifferenceText();
+    void tenthsInsideLimitsIsDiffTemp();
     void calcAverage_data();
     void calcAverage();
     void runningMean_data();
@@ -559,6 +560,36 @@ void TestMeasure::differenceTenthsIsDifferenceText()
                                      .arg(tenths)));
         }
     }
+}
+
+// The short way of an input's over-range test takes a cell of tenths exactly where DiffTemp
+// gives the cell back as it stands: every tenth around each type's limits in each unit.
+void TestMeasure::tenthsInsideLimitsIsDiffTemp()
+{
+    for (int unit = ucCelsius; unit <= ucFahrenheit; ++unit) {
+        for (qint16 type = ttK; type <= ttT; ++type) {
+            SetTempRange(type, unit);
+            for (const QString &limit : {sRangeHigh, sRangeLow}) {
+                qint64 at = 0;
+                QVERIFY(TenthsOfText(QStringView(limit), at));
+                for (qint64 t = at - 30; t <= at + 30; ++t) {
+                    const QString cell = TenthsText(t);
+                    qint64 tenths = 0;
+                    const bool shortWay = TenthsInsideLimits(cell.toUtf8(), tenths);
+                    if (shortWay != (DiffTemp(cell, QString()) == cell) ||
+                        (shortWay && tenths != t))
+                        QFAIL(qPrintable(QStringLiteral("type %1 unit %2: %3")
+                                             .arg(type)
+                                             .arg(unit)
+                                             .arg(cell)));
+                }
+            }
+        }
+    }
+    // Other texts go the general way.
+    qint64 tenths = 0;
+    for (const char *cell : {"20", "20.00", "+20.0", " 20.0", "OFL", "OPEN", ""})
+        QVERIFY2(!TenthsInsideLimits(QByteArrayView(cell), tenths), cell);
 }
 
 void TestMeasure::diffTempWithoutLimits()

@@ -588,7 +588,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         // A one-decimal text is exactly the text its tenths write.
         qint64 tenths = 0;
-        if (TenthsOfText(QStringView(text), tenths)) {
+        const bool oneDecimal = TenthsOfText(QStringView(text), tenths);
+        if (oneDecimal) {
             FUZZ_CHECK(TenthsText(tenths) == text);
             FUZZ_CHECK(tenths > -TenthsOfTextLimit && tenths < TenthsOfTextLimit);
             FUZZ_CHECK(value && d == double(tenths) / 10.0);
@@ -600,6 +601,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     FUZZ_CHECK(TenthsText(qint64(t)) != text);
             }
         }
+
+        // The short way of an input's over-range test takes a cell where the test leaves it
+        // as it stands, and only there.
+        qint64 inside = 0;
+        const bool shortWay = TenthsInsideLimits(QByteArrayView(bytes), inside);
+        FUZZ_CHECK(shortWay == (oneDecimal && plainRangeMark(bytes.toStdString(), limits) ==
+                                                  bytes.toStdString()));
+        if (shortWay)
+            FUZZ_CHECK(inside == tenths && DiffTemp(text, QString()) == text);
 
         // The difference with the text before, the comparisons and the average of the two.
         if (k > 0)

@@ -32,12 +32,8 @@ TableValue TableValue::FromStoreCell(QByteArrayView cell)
     if (cell.isEmpty())
         return TableValue();
     qint64 tenths = 0;
-    if (TenthsOfText(cell, tenths) && ValueCodes::HoldsTenths(tenths)) {
-        // DiffTemp's range test on the number its text reads as.
-        if (const QString *mark = RangeMarkOf(float(double(tenths) / 10.0)))
-            return FromText(*mark);
+    if (TenthsInsideLimits(cell, tenths))
         return FromTenths(tenths);
-    }
     return FromText(DiffTemp(FlexGrid::TextOf(cell), QString()));
 }
 
@@ -121,5 +117,5 @@ bool TableValue::ChartY(double &y, bool *labelled) const
         return true;
     }
     // A range mark sits on its limit; "OPEN" and other texts have no point.
-    return m_kind == Other && MarkPlotValue(QStringView(m_text), CurrentPlotLimits(), y);
+    return m_kind == Other && MarkPlotValue(QStringView(m_text), y);
 }
