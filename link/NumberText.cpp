@@ -419,10 +419,8 @@ bool WithoutThousands(QStringView shown, QString &oneDecimal)
     const qsizetype whole = plain.size() - first;
     if (whole < 1 || (whole > 1 && plain[first] == u'0'))
         return false;
-    if (first && whole == 1 && plain[first] == u'0' && shown[n - 1] == u'0')
-        return false;
     plain += shown.right(2);
-    if (first && plain == QLatin1String("-0.0"))
+    if (plain == QLatin1String("-0.0"))
         return false; // "#0.0" writes a zero without a sign
     if (WithThousands(plain) != shown)
         return false;
@@ -463,6 +461,7 @@ bool RoundToTenths(double v, qint64 &tenths)
     tenths = v < 0 ? -t : t;
     return true;
 }
+
 bool IsNumericText(const QString &s)
 {
     double v = 0;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 struct MeterData;
@@ -19,7 +20,7 @@ struct SampleChannel {
 
     bool IsDifference() const { return Minus > 0; }
     /// The inputs a sample must hold for this channel to have a value.
-    int InputsNeeded() const { return Input > Minus ? Input : Minus; }
+    int InputsNeeded() const { return std::max(Input, Minus); }
     QString NameText() const { return QString::fromLatin1(Name); }
 };
 

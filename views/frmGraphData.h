@@ -9,9 +9,8 @@
 #include "main/modDataStore.h"
 #include "views/DeskLinks.h"
 #include "views/rules/PointTimeTexts.h"
-#include "views/rules/modGraph.h"
-#include <QColor>
 
+#include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>

@@ -170,10 +170,11 @@ void frmGraphData::ShowCursorReadout(int, int, int, double xValue, double yValue
     const double k = RoundHalfEven(xValue - 1);
     if (k >= 0 && k < double(msPointTimes.Size()))
         lblTime->setText(msPointTimes.At(int(k)));
-    const PlotLimits limits = CurrentPlotLimits();
-    if (limits.HighValid && yValue >= limits.High)
+    const RangeLimit &high = RangeHighLimit();
+    const RangeLimit &low = RangeLowLimit();
+    if (high.Numeric && yValue >= high.Number)
         value += QStringLiteral(" (OFL)");
-    else if (limits.LowValid && yValue <= limits.Low)
+    else if (low.Numeric && yValue <= low.Number)
         value += QStringLiteral(" (-OFL)");
     lblValue->setText(value);
     LayoutReadout();

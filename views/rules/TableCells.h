@@ -6,9 +6,8 @@
 // takes: so a kept text never reads back as a number, however much it looks like one.
 
 #include "link/ValueCodes.h"
-#include "views/rules/TableValue.h"
-
 #include "platform/TextTable.h"
+#include "views/rules/TableValue.h"
 
 #include <QString>
 #include <QStringView>

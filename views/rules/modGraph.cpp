@@ -88,24 +88,15 @@ double RoundHalfEven(double v)
     return std::nearbyint(v);
 }
 
-PlotLimits CurrentPlotLimits()
+bool MarkPlotValue(QStringView text, double &y)
 {
-    const RangeLimit &high = RangeHighLimit();
-    const RangeLimit &low = RangeLowLimit();
-    return {high.Number, low.Number, high.Numeric, low.Numeric};
-}
-
-bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y)
-{
-    if (limits.HighValid && text == MarkOfl) {
-        y = limits.High;
-        return true;
-    }
-    if (limits.LowValid && text == MarkNegOfl) {
-        y = limits.Low;
-        return true;
-    }
-    return false;
+    const RangeLimit *limit = text == MarkOfl      ? &RangeHighLimit()
+                              : text == MarkNegOfl ? &RangeLowLimit()
+                                                   : nullptr;
+    if (!limit || !limit->Numeric)
+        return false;
+    y = limit->Number;
+    return true;
 }
 
 namespace

@@ -32,18 +32,10 @@ QString PointLabelText(const QString &time);
 /// The nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 double RoundHalfEven(double v);
 
-/// The over-range limits where the charts draw the marks, read once for a run of points.
-struct PlotLimits {
-    double High = 0;
-    double Low = 0;
-    bool HighValid = false;
-    bool LowValid = false;
-};
-/// The limits sRangeHigh and sRangeLow hold now; a limit that is not numeric draws nothing.
-PlotLimits CurrentPlotLimits();
-/// Where a chart draws a mark: "OFL" at the upper limit, " -OFL" at the lower one; false
-/// for any other text ("OPEN", an empty or damaged cell), which leaves a gap.
-bool MarkPlotValue(QStringView text, const PlotLimits &limits, double &y);
+/// Where a chart draws a mark: "OFL" at the upper limit, " -OFL" at the lower one, each as
+/// the over-range tests read it (RangeHighLimit, RangeLowLimit); false for a limit that is
+/// not numeric and for any other text ("OPEN", an empty or damaged cell), which leaves a gap.
+bool MarkPlotValue(QStringView text, double &y);
 
 /// The straight segments that draw a polyline of pixel points to within tolerance pixels:
 /// runs of points that a straight line passes within tolerance of become one segment. A
